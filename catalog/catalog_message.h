@@ -1,0 +1,128 @@
+// CatalogMessage: one translatable message with its locations, comments and
+// translations, plus the identity rules (sameMessage, messageHash) that the
+// catalogue uses to find and merge messages.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// One place in a source file.
+struct SourceLocation {
+    QString fileName;
+    int lineNumber = -1;
+
+    friend bool operator==(const SourceLocation &a, const SourceLocation &b)
+    {
+        return a.lineNumber == b.lineNumber && a.fileName == b.fileName;
+    }
+    friend bool operator!=(const SourceLocation &a, const SourceLocation &b) { return !(a == b); }
+};
+
+using SourceLocationList = QList<SourceLocation>;
+
+enum class MessageState : int { Unfinished = 0, Finished = 1, Obsolete = 2 };
+
+using ExtraMap = QMap<QString, QString>;
+
+// The extra key that holds the plural source text; part of the identity.
+inline constexpr char PluralSourceExtraKey[] = "po-msgid_plural";
+
+// A plain value: copying copies every field. The primary location lives in
+// fileName/lineNumber; extraLocations holds only the further ones.
+class CatalogMessage {
+public:
+    CatalogMessage() = default;
+    CatalogMessage(const QString &context, const QString &sourceText, const QString &comment,
+                   const QString &userData, const QString &fileName, int lineNumber,
+                   const QStringList &translations);
+
+    const QString &id() const { return m_id; }
+    void setId(const QString &value) { m_id = value; }
+    const QString &context() const { return m_context; }
+    void setContext(const QString &value) { m_context = value; }
+    const QString &sourceText() const { return m_sourceText; }
+    void setSourceText(const QString &value) { m_sourceText = value; }
+    const QString &oldSourceText() const { return m_oldSourceText; }
+    void setOldSourceText(const QString &value) { m_oldSourceText = value; }
+    const QString &comment() const { return m_comment; }
+    void setComment(const QString &value) { m_comment = value; }
+    const QString &oldComment() const { return m_oldComment; }
+    void setOldComment(const QString &value) { m_oldComment = value; }
+    const QString &userData() const { return m_userData; }
+    void setUserData(const QString &value) { m_userData = value; }
+    const ExtraMap &extras() const { return m_extras; }
+    void setExtras(const ExtraMap &value) { m_extras = value; }
+    const QString &extraComment() const { return m_extraComment; }
+    void setExtraComment(const QString &value) { m_extraComment = value; }
+    const QString &translatorComment() const { return m_translatorComment; }
+    void setTranslatorComment(const QString &value) { m_translatorComment = value; }
+    const QStringList &translations() const { return m_translations; }
+    void setTranslations(const QStringList &value) { m_translations = value; }
+    const QString &fileName() const { return m_fileName; }
+    void setFileName(const QString &value) { m_fileName = value; }
+    int lineNumber() const { return m_lineNumber; }
+    void setLineNumber(int value) { m_lineNumber = value; }
+    const SourceLocationList &extraLocations() const { return m_extraLocations; }
+    void setExtraLocations(const SourceLocationList &value) { m_extraLocations = value; }
+    MessageState type() const { return m_type; }
+    void setType(MessageState value) { m_type = value; }
+    bool isUtf8() const { return m_utf8; }
+    void setUtf8(bool value) { m_utf8 = value; }
+    bool isAlsoNonUtf8() const { return m_alsoNonUtf8; }
+    void setAlsoNonUtf8(bool value) { m_alsoNonUtf8 = value; }
+    bool isPlural() const { return m_plural; }
+    void setPlural(bool value) { m_plural = value; }
+
+    // The first translation, or an empty string when there is none.
+    QString translation() const;
+    // Replaces all translations by the one given.
+    void setTranslation(const QString &text);
+    // True when any translation is non-empty.
+    bool hasTranslation() const;
+
+    // Sets the primary location when there is none, else appends; no duplicate check.
+    void addLocation(const QString &fileName, int lineNumber);
+    // Like addLocation, but does nothing when the location is already recorded.
+    void addLocationOnce(const QString &fileName, int lineNumber);
+    // The first entry becomes the primary location; an empty list clears all locations.
+    void setLocations(const SourceLocationList &locations);
+    // The primary location (when there is one) followed by the further ones.
+    SourceLocationList allLocations() const;
+
+    // The extra value under key, or an empty string.
+    QString extra(const QString &key) const { return m_extras.value(key); }
+    void setExtra(const QString &key, const QString &value) { m_extras.insert(key, value); }
+    void removeExtra(const QString &key) { m_extras.remove(key); }
+
+private:
+    QString m_id;
+    QString m_context;
+    QString m_sourceText;
+    QString m_oldSourceText;
+    QString m_comment;
+    QString m_oldComment;
+    QString m_userData;
+    ExtraMap m_extras;
+    QString m_extraComment;
+    QString m_translatorComment;
+    QStringList m_translations;
+    QString m_fileName;
+    int m_lineNumber = -1;
+    SourceLocationList m_extraLocations;
+    MessageState m_type = MessageState::Unfinished;
+    bool m_utf8 = false;
+    bool m_alsoNonUtf8 = false;
+    bool m_plural = false;
+};
+
+// True when context, source text and plural source text are equal, and the
+// comments too unless the source text is empty (such a message stands for its
+// whole context).
+bool sameMessage(const CatalogMessage &a, const CatalogMessage &b);
+
+// Hash of comment, source text, context and plural source text, combined by
+// exclusive or. Messages for which sameMessage holds and whose comments are
+// equal hash alike.
+uint messageHash(const CatalogMessage &message);

@@ -1,0 +1,117 @@
+// MessageCatalog: the in-memory form of one translation file. An ordered list
+// of messages plus the file's attributes, with indexed lookups, loading and
+// saving through the format registry, and whole-catalogue maintenance.
+#pragma once
+
+#include "catalog/catalog_io_options.h"
+#include "catalog/catalog_message.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+enum class LocationStyle : int { Omitted = 0, Relative = 1, Absolute = 2 };
+
+class CatalogIndex;
+
+// Messages that stayed in the catalogue after duplicates of them were removed;
+// each entry points at the stored message, so the catalogue must not change
+// while the set is in use.
+using DuplicateSet = QList<const CatalogMessage *>;
+
+class MessageCatalog {
+public:
+    MessageCatalog();
+    MessageCatalog(const MessageCatalog &other);
+    MessageCatalog(MessageCatalog &&other) noexcept;
+    MessageCatalog &operator=(const MessageCatalog &other);
+    MessageCatalog &operator=(MessageCatalog &&other) noexcept;
+    ~MessageCatalog();
+
+    // --- Messages -----------------------------------------------------------
+    // All messages in order. The reference stays valid until the next change.
+    const QList<CatalogMessage> &messages() const;
+    int messageCount() const;
+    const CatalogMessage &messageAt(int index) const;
+    // Changes the stored message at index in place (indexes follow).
+    void replaceMessage(int index, const CatalogMessage &message);
+    void removeMessageAt(int index);
+    void setMessages(const QList<CatalogMessage> &messages);
+
+    // --- File attributes ----------------------------------------------------
+    const QByteArray &codecName() const { return m_codecName; }
+    // Stores the canonical name of the codec; an unknown non-empty name warns
+    // and stores "ISO-8859-1".
+    void selectCodec(const QByteArray &name);
+    const QString &targetLanguage() const { return m_targetLanguage; }
+    void setTargetLanguage(const QString &code) { m_targetLanguage = code; }
+    const QString &sourceLanguage() const { return m_sourceLanguage; }
+    void setSourceLanguage(const QString &code) { m_sourceLanguage = code; }
+    LocationStyle locationStyle() const { return m_locationStyle; }
+    void setLocationStyle(LocationStyle style) { m_locationStyle = style; }
+    const ExtraMap &extras() const { return m_extras; }
+    void setExtras(const ExtraMap &extras) { m_extras = extras; }
+
+    // --- Insertion ----------------------------------------------------------
+    void append(const CatalogMessage &message);
+    // Inserts next to the messages of the same file so that lines stay ascending.
+    void insertByLocation(const CatalogMessage &message);
+    // Merges location, extracted comment and UTF-8 marking into the first
+    // message of the same identity, or appends.
+    void addOrMerge(const CatalogMessage &message);
+
+    // --- Lookup (found, when given, says whether a message matched) ---------
+    // Position of the first message with the same identity, or -1.
+    int indexOf(const CatalogMessage &message) const;
+    bool contains(const QString &context, const QString &sourceText, const QString &comment) const;
+    CatalogMessage find(const QString &context, const QString &sourceText, const QString &comment,
+                        bool *found = nullptr) const;
+    // The first message with this context and comment sharing a location with the list.
+    CatalogMessage findByLocations(const QString &context, const QString &comment,
+                                   const SourceLocationList &locations,
+                                   bool *found = nullptr) const;
+    bool hasContextComment(const QString &context) const;
+    CatalogMessage findContextComment(const QString &context, bool *found = nullptr) const;
+
+    // --- File I/O through the format registry ---------------------------------
+    // Empty or "-" means standard input. False after appending a diagnostic.
+    bool load(const QString &fileName, CatalogIoOptions &options, const QString &format);
+    // Empty or "-" means standard output. An existing file is replaced only
+    // when everything was written. False after appending a diagnostic.
+    bool save(const QString &fileName, CatalogIoOptions &options, const QString &format) const;
+
+    // --- Maintenance ----------------------------------------------------------
+    void dropObsolete();
+    void dropContextCommentMarkers();
+    void dropIdenticalTranslations();
+    // Removes later duplicates, keeping the first occurrence (which may take
+    // over their translations); returns the messages that had duplicates.
+    DuplicateSet collapseDuplicates();
+    static void warnDuplicates(const QString &fileName, const DuplicateSet &duplicates,
+                               bool verbose);
+    // Makes every relative location file name absolute against the directory.
+    void absolutizeLocations(const QDir &directory);
+    static void splitLanguageCode(const QString &code, QLocale::Language *language,
+                                  QLocale::Territory *country);
+    // The translations padded or cut to the number of plural forms of the language.
+    static QStringList fittedTranslations(const CatalogMessage &message,
+                                          QLocale::Language language, QLocale::Territory country);
+    // The same for the catalogue's target language; when forms are cut and
+    // result is given, appends the notice to the diagnostics and clears *result.
+    QStringList fittedTranslations(const CatalogMessage &message, CatalogIoOptions &options,
+                                   bool *result) const;
+
+private:
+    QByteArray m_codecName = "ISO-8859-1";
+    LocationStyle m_locationStyle = LocationStyle::Absolute;
+    QString m_targetLanguage;
+    QString m_sourceLanguage;
+    ExtraMap m_extras;
+    // Message storage, order and hash indexes.
+    std::unique_ptr<CatalogIndex> m_index;
+};

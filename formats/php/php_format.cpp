@@ -1,0 +1,4 @@
+// Placeholder until the format lands.
+#include "formats/php/php_format.h"
+
+void registerPhpFormat() {}

@@ -1,0 +1,4 @@
+// Registration of the PHP source loader ("php") with the format registry.
+#pragma once
+
+void registerPhpFormat();

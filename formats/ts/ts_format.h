@@ -1,0 +1,4 @@
+// Registration of the TS formats ts11, ts20 and ts with the format registry.
+#pragma once
+
+void registerTsFormats();
