@@ -1,4 +1,16 @@
-// Placeholder until the format lands.
+// Registration of the PHM saver as the format "phm" (write only).
 #include "formats/phm/phm_format.h"
 
-void registerPhmFormat() {}
+#include "catalog/format_registry.h"
+#include "formats/phm/phm_writer.h"
+
+void registerPhmFormat()
+{
+    FormatHandler handler;
+    handler.extension = QStringLiteral("phm");
+    handler.description = QStringLiteral("Compiled PHP translations");
+    handler.saver = savePhmFile;
+    handler.fileKind = FormatFileKind::CompiledTranslations;
+    handler.priority = 0;
+    addFormatHandler(handler);
+}
