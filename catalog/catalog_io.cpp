@@ -1,1 +1,143 @@
-// Placeholder.
+// MessageCatalog::load and MessageCatalog::save: open the file or standard
+// stream, pick the handler from the registry and call it.
+//
+// Saving never damages an existing file: a named regular file is written to
+// a temporary file beside it (QSaveFile) that replaces the target only once
+// the saver has returned and the device saw no write error. When the
+// directory is not writable but the file is, QSaveFile writes in place.
+// Devices and other non-regular files (such as /dev/null) are written in
+// place, as a rename would replace the device node itself.
+#include "catalog/format_registry.h"
+#include "catalog/message_catalog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace {
+
+bool isStandardStream(const QString &fileName)
+{
+    return fileName.isEmpty() || fileName == QLatin1String("-");
+}
+
+bool saveToStdout(const MessageCatalog &catalog, const FormatHandler &handler,
+                  CatalogIoOptions &options)
+{
+    QFile file;
+    if (!file.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        options.addDiagnostic(QStringLiteral("Cannot open stdout!? (%1)").arg(file.errorString()));
+        return false;
+    }
+    options.outputDir = QDir(QDir::currentPath());
+    const bool saved = handler.saver(catalog, file, options);
+    // QFile buffers; a full or closed stream shows only when flushing.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        options.addDiagnostic(QStringLiteral("Cannot write stdout: %1").arg(file.errorString()));
+        return false;
+    }
+    return saved;
+}
+
+bool saveInPlace(const MessageCatalog &catalog, const FormatHandler &handler,
+                 const QString &fileName, CatalogIoOptions &options)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        options.addDiagnostic(
+            QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    options.outputDir = QDir(QFileInfo(fileName).absolutePath());
+    const bool saved = handler.saver(catalog, file, options);
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        options.addDiagnostic(
+            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    return saved;
+}
+
+bool saveReplacing(const MessageCatalog &catalog, const FormatHandler &handler,
+                   const QString &fileName, CatalogIoOptions &options)
+{
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        options.addDiagnostic(
+            QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    options.outputDir = QDir(QFileInfo(fileName).absolutePath());
+    // A saver that returns false after writing its whole output still
+    // replaces the file; only a write error keeps the old one.
+    const bool saved = handler.saver(catalog, file, options);
+    if (file.error() != QFileDevice::NoError || !file.commit()) {
+        options.addDiagnostic(
+            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
+    return saved;
+}
+
+} // namespace
+
+bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options,
+                          const QString &format)
+{
+    options.inputFileName = fileName;
+    QFile file;
+    if (isStandardStream(fileName)) {
+        if (!file.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            options.addDiagnostic(
+                QStringLiteral("Cannot open stdin!? (%1)").arg(file.errorString()));
+            return false;
+        }
+    } else {
+        file.setFileName(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            options.addDiagnostic(
+                QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+            return false;
+        }
+    }
+    const QString resolved = formatForFileName(fileName, format);
+    const FormatHandler *handler = findFormatHandler(resolved);
+    if (!handler) {
+        options.addDiagnostic(
+            QStringLiteral("Unknown format %1 for file %2").arg(format, fileName));
+        return false;
+    }
+    if (!handler->loader) {
+        options.addDiagnostic(QStringLiteral("No loader for format %1 found").arg(resolved));
+        return false;
+    }
+    return handler->loader(*this, file, options);
+}
+
+bool MessageCatalog::save(const QString &fileName, CatalogIoOptions &options,
+                          const QString &format) const
+{
+    // The format is checked before anything is opened, so a format error
+    // leaves an existing file untouched.
+    const QString resolved = formatForFileName(fileName, format);
+    const FormatHandler *handler = findFormatHandler(resolved);
+    if (!handler) {
+        options.addDiagnostic(
+            QStringLiteral("Unknown format %1 for file %2").arg(format, fileName));
+        return false;
+    }
+    if (!handler->saver) {
+        options.addDiagnostic(QStringLiteral("Cannot save %1 files").arg(resolved));
+        return false;
+    }
+    if (isStandardStream(fileName))
+        return saveToStdout(*this, *handler, options);
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        return saveInPlace(*this, *handler, fileName, options);
+    return saveReplacing(*this, *handler, fileName, options);
+}

@@ -1,1 +1,102 @@
-// Placeholder.
+// CatalogMessage: translations, locations and the identity rules.
+#include "catalog/catalog_message.h"
+
+#include <QHash>
+
+CatalogMessage::CatalogMessage(const QString &context, const QString &sourceText,
+                               const QString &comment, const QString &userData,
+                               const QString &fileName, int lineNumber,
+                               const QStringList &translations)
+    : m_context(context)
+    , m_sourceText(sourceText)
+    , m_comment(comment)
+    , m_userData(userData)
+    , m_translations(translations)
+    , m_fileName(fileName)
+    , m_lineNumber(lineNumber)
+{
+}
+
+QString CatalogMessage::translation() const
+{
+    return m_translations.isEmpty() ? QString() : m_translations.first();
+}
+
+void CatalogMessage::setTranslation(const QString &text)
+{
+    m_translations = QStringList(text);
+}
+
+bool CatalogMessage::hasTranslation() const
+{
+    for (const QString &text : m_translations) {
+        if (!text.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void CatalogMessage::addLocation(const QString &fileName, int lineNumber)
+{
+    if (m_fileName.isEmpty()) {
+        m_fileName = fileName;
+        m_lineNumber = lineNumber;
+    } else {
+        m_extraLocations.append(SourceLocation{fileName, lineNumber});
+    }
+}
+
+void CatalogMessage::addLocationOnce(const QString &fileName, int lineNumber)
+{
+    if (m_fileName.isEmpty()) {
+        m_fileName = fileName;
+        m_lineNumber = lineNumber;
+        return;
+    }
+    if (m_lineNumber == lineNumber && m_fileName == fileName)
+        return;
+    const SourceLocation location{fileName, lineNumber};
+    if (m_extraLocations.contains(location))
+        return;
+    m_extraLocations.append(location);
+}
+
+void CatalogMessage::setLocations(const SourceLocationList &locations)
+{
+    if (locations.isEmpty()) {
+        m_fileName.clear();
+        m_lineNumber = -1;
+        m_extraLocations.clear();
+        return;
+    }
+    m_fileName = locations.first().fileName;
+    m_lineNumber = locations.first().lineNumber;
+    m_extraLocations = locations.mid(1);
+}
+
+SourceLocationList CatalogMessage::allLocations() const
+{
+    SourceLocationList locations;
+    locations.reserve(m_extraLocations.size() + 1);
+    if (!m_fileName.isEmpty())
+        locations.append(SourceLocation{m_fileName, m_lineNumber});
+    locations.append(m_extraLocations);
+    return locations;
+}
+
+bool sameMessage(const CatalogMessage &a, const CatalogMessage &b)
+{
+    const QString pluralKey = QLatin1String(PluralSourceExtraKey);
+    return a.context() == b.context() && a.sourceText() == b.sourceText()
+        && a.extra(pluralKey) == b.extra(pluralKey)
+        && (a.sourceText().isEmpty() || a.comment() == b.comment());
+}
+
+uint messageHash(const CatalogMessage &message)
+{
+    // A fixed seed keeps the value the same from run to run.
+    const size_t hash = qHash(message.comment(), 0) ^ qHash(message.sourceText(), 0)
+        ^ qHash(message.context(), 0)
+        ^ qHash(message.extra(QLatin1String(PluralSourceExtraKey)), 0);
+    return uint(hash ^ (hash >> 32));
+}
