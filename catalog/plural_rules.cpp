@@ -1,1 +1,174 @@
-// Placeholder.
+// The plural-form rule table as constant data, and its lookup.
+//
+// The rows keep the language groups and order of the classic Qt 4 table; the
+// values are written with Qt 6 names (Oromo for Afan, Dzongkha for Bhutani,
+// Khmer for Cambodian, Filipino for Tagalog, ...). Where Qt 6 merged two old
+// languages into one value (Moldavian into Romanian, SerboCroatian into
+// Serbian) the row lists the value once. Twi is left out: Qt 6 has no language
+// for "tw", and folding it into Akan would give Akan two forms where the table
+// gives it none.
+#include "catalog/plural_rules.h"
+
+namespace {
+
+using L = QLocale;
+
+const unsigned char ruleRow2[] = { 0x01, 0x01 };
+const unsigned char ruleRow3[] = { 0x03, 0x01 };
+const unsigned char ruleRow4[] = { 0x11, 0x01, 0xFD, 0x29, 0x0B, 0xFF, 0x09, 0x00 };
+const unsigned char ruleRow5[] = { 0x11, 0x01, 0xFD, 0x29, 0x0B };
+const unsigned char ruleRow6[] = { 0x01, 0x01, 0xFF, 0x01, 0x02 };
+const unsigned char ruleRow7[] = { 0x01, 0x01, 0xFF, 0x04, 0x02, 0x04 };
+const unsigned char ruleRow8[] = { 0x11, 0x01, 0xFF, 0x11, 0x02 };
+const unsigned char ruleRow9[]
+    = { 0x11, 0x01, 0xFD, 0x29, 0x0B, 0xFF, 0x19, 0x00, 0xFD, 0x2C, 0x0A, 0x13 };
+const unsigned char ruleRow10[]
+    = { 0x11, 0x01, 0xFD, 0x29, 0x0B, 0xFF, 0x14, 0x02, 0x04, 0xFD, 0x2C, 0x0A, 0x13 };
+const unsigned char ruleRow11[] = { 0x01, 0x01, 0xFF, 0x14, 0x02, 0x04, 0xFD, 0x2C, 0x0A, 0x13 };
+const unsigned char ruleRow12[] = { 0x01, 0x01, 0xFF, 0x01, 0x00, 0xFE, 0x24, 0x01, 0x13 };
+const unsigned char ruleRow13[] = { 0x21, 0x01, 0xFF, 0x21, 0x02, 0xFF, 0x24, 0x03, 0x04 };
+const unsigned char ruleRow14[]
+    = { 0x01, 0x01, 0xFF, 0x01, 0x00, 0xFE, 0x24, 0x01, 0x0A, 0xFF, 0x24, 0x0B, 0x13 };
+const unsigned char ruleRow15[]
+    = { 0x01, 0x00, 0xFF, 0x01, 0x01, 0xFF, 0x04, 0x02, 0x05, 0xFF, 0x01, 0x06 };
+const unsigned char ruleRow16[]
+    = { 0x01, 0x00, 0xFF, 0x01, 0x01, 0xFF, 0x01, 0x02, 0xFF, 0x24, 0x03, 0x0A, 0xFF, 0x29, 0x00 };
+const unsigned char ruleRow17[]
+    = { 0x03, 0x01, 0xFF, 0x11, 0x04, 0xFE, 0x11, 0x06, 0xFE, 0x11, 0x09 };
+const unsigned char ruleRow18[] = { 0x01, 0x01, 0xFF, 0x41, 0x0B };
+
+const char *const universalForms[] = { "Universal Form", nullptr };
+const char *const singularPluralForms[] = { "Singular", "Plural", nullptr };
+const char *const nullarForms[] = { "Singular", "Plural", "Nullar", nullptr };
+const char *const dualForms[] = { "Singular", "Dual", "Plural", nullptr };
+const char *const paucalForms[] = { "Singular", "Paucal", "Plural", nullptr };
+const char *const trialForms[] = { "Singular", "Dual", "Trial", "Plural", nullptr };
+const char *const greaterPaucalForms[]
+    = { "Singular", "Paucal", "Greater Paucal", "Plural", nullptr };
+const char *const welshForms[] = { "Nullar", "Singular", "Dual", "Sexal", "Plural", nullptr };
+const char *const arabicForms[] = { "Nullar", "Singular", "Dual", "Minority Plural", "Plural",
+    "Plural Form for 100, 200, ...", nullptr };
+const char *const filipinoForms[]
+    = { "Singular", "Plural (consonant-ended)", "Plural (vowel-ended)", nullptr };
+const char *const catalanForms[] = { "Singular", "Undecal (11)", "Plural", nullptr };
+
+const QLocale::Language row1Languages[] = { L::Oromo, L::Armenian, L::Dzongkha, L::Bislama,
+    L::Burmese, L::Chinese, L::Fijian, L::Guarani, L::Hungarian, L::Indonesian, L::Japanese,
+    L::Javanese, L::Korean, L::Malay, L::NauruLanguage, L::Persian, L::Sundanese, L::Thai,
+    L::Tibetan, L::Turkish, L::Vietnamese, L::Yoruba, L::Zhuang, L::C };
+
+// Bihari ("bh") has no Qt 6 value, Twi ("tw") see above.
+const QLocale::Language row2Languages[] = { L::Abkhazian, L::Afar, L::Afrikaans, L::Albanian,
+    L::Amharic, L::Assamese, L::Aymara, L::Azerbaijani, L::Bashkir, L::Basque, L::Bangla,
+    L::Bulgarian, L::Khmer, L::Cornish, L::Corsican, L::Danish, L::Dutch, L::English, L::Esperanto,
+    L::Estonian, L::Faroese, L::Finnish, L::WesternFrisian, L::Galician, L::Georgian, L::German,
+    L::Greek, L::Kalaallisut, L::Gujarati, L::Hausa, L::Hebrew, L::Hindi, L::Interlingua,
+    L::Interlingue, L::Italian, L::Kannada, L::Kashmiri, L::Kazakh, L::Kinyarwanda, L::Kyrgyz,
+    L::Kurdish, L::Rundi, L::Lao, L::Latin, L::Lingala, L::Malagasy, L::Malayalam, L::Marathi,
+    L::Mongolian, L::Nepali, L::NorwegianBokmal, L::NorwegianNynorsk, L::Occitan, L::Odia,
+    L::Pashto, L::Portuguese, L::Punjabi, L::Quechua, L::Romansh, L::SouthernSotho, L::Tswana,
+    L::Shona, L::Sindhi, L::Sinhala, L::Swati, L::Somali, L::Spanish, L::Swahili, L::Swedish,
+    L::Tajik, L::Tamil, L::Tatar, L::Telugu, L::Tongan, L::Tsonga, L::Turkmen, L::Uyghur, L::Uzbek,
+    L::Volapuk, L::Wolof, L::Xhosa, L::Yiddish, L::Zulu, L::C };
+
+const QLocale::Language row3Languages[]
+    = { L::Breton, L::French, L::Portuguese, L::Tigrinya, L::C };
+const QLocale::Territory row3Countries[]
+    = { L::AnyTerritory, L::AnyTerritory, L::Brazil, L::AnyTerritory, L::AnyTerritory };
+
+const QLocale::Language row4Languages[] = { L::Latvian, L::C };
+const QLocale::Language row5Languages[] = { L::Icelandic, L::C };
+const QLocale::Language row6Languages[] = { L::Divehi, L::Gaelic, L::Inuktitut, L::Inupiaq,
+    L::Irish, L::Manx, L::Maori, L::Samoan, L::Sanskrit, L::C };
+const QLocale::Language row7Languages[] = { L::Slovak, L::Czech, L::C };
+const QLocale::Language row8Languages[] = { L::Macedonian, L::C };
+const QLocale::Language row9Languages[] = { L::Lithuanian, L::C };
+// "sh" (SerboCroatian) is Serbian in Qt 6.
+const QLocale::Language row10Languages[]
+    = { L::Bosnian, L::Belarusian, L::Croatian, L::Russian, L::Serbian, L::Ukrainian, L::C };
+const QLocale::Language row11Languages[] = { L::Polish, L::C };
+// "mo" (Moldavian) is Romanian in Qt 6.
+const QLocale::Language row12Languages[] = { L::Romanian, L::C };
+const QLocale::Language row13Languages[] = { L::Slovenian, L::C };
+const QLocale::Language row14Languages[] = { L::Maltese, L::C };
+const QLocale::Language row15Languages[] = { L::Welsh, L::C };
+const QLocale::Language row16Languages[] = { L::Arabic, L::C };
+// "tl" (Tagalog) is Filipino in Qt 6.
+const QLocale::Language row17Languages[] = { L::Filipino, L::C };
+const QLocale::Language row18Languages[] = { L::Catalan, L::C };
+
+#define PHRASE_RULES(bytes) bytes, int(sizeof(bytes))
+
+const PluralRuleEntry table[] = {
+    { nullptr, 0, universalForms, row1Languages, nullptr },
+    { PHRASE_RULES(ruleRow2), singularPluralForms, row2Languages, nullptr },
+    { PHRASE_RULES(ruleRow3), singularPluralForms, row3Languages, row3Countries },
+    { PHRASE_RULES(ruleRow4), nullarForms, row4Languages, nullptr },
+    { PHRASE_RULES(ruleRow5), singularPluralForms, row5Languages, nullptr },
+    { PHRASE_RULES(ruleRow6), dualForms, row6Languages, nullptr },
+    { PHRASE_RULES(ruleRow7), paucalForms, row7Languages, nullptr },
+    { PHRASE_RULES(ruleRow8), dualForms, row8Languages, nullptr },
+    { PHRASE_RULES(ruleRow9), paucalForms, row9Languages, nullptr },
+    { PHRASE_RULES(ruleRow10), dualForms, row10Languages, nullptr },
+    { PHRASE_RULES(ruleRow11), paucalForms, row11Languages, nullptr },
+    { PHRASE_RULES(ruleRow12), paucalForms, row12Languages, nullptr },
+    { PHRASE_RULES(ruleRow13), trialForms, row13Languages, nullptr },
+    { PHRASE_RULES(ruleRow14), greaterPaucalForms, row14Languages, nullptr },
+    { PHRASE_RULES(ruleRow15), welshForms, row15Languages, nullptr },
+    { PHRASE_RULES(ruleRow16), arabicForms, row16Languages, nullptr },
+    { PHRASE_RULES(ruleRow17), filipinoForms, row17Languages, nullptr },
+    { PHRASE_RULES(ruleRow18), catalanForms, row18Languages, nullptr },
+};
+
+#undef PHRASE_RULES
+
+const int tableSize = int(sizeof(table) / sizeof(table[0]));
+
+// One pass over the table. Rows without countries serve only requests for any
+// country; row 3's entries serve exactly the country they name.
+int findRow(QLocale::Language language, QLocale::Territory country)
+{
+    for (int row = 0; row < tableSize; ++row) {
+        const PluralRuleEntry &entry = table[row];
+        for (int j = 0; entry.languages[j] != QLocale::C; ++j) {
+            if (entry.languages[j] != language)
+                continue;
+            const QLocale::Territory wanted
+                = entry.countries ? entry.countries[j] : QLocale::AnyTerritory;
+            if (wanted == country)
+                return row;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+const PluralRuleEntry *pluralRuleTable()
+{
+    return table;
+}
+
+int pluralRuleTableSize()
+{
+    return tableSize;
+}
+
+int findPluralRuleRow(QLocale::Language language, QLocale::Territory country)
+{
+    const int row = findRow(language, country);
+    if (row >= 0 || country == QLocale::AnyTerritory)
+        return row;
+    return findRow(language, QLocale::AnyTerritory);
+}
+
+bool findPluralForms(QLocale::Language language, QLocale::Territory country, QStringList *forms)
+{
+    const int row = findPluralRuleRow(language, country);
+    if (row < 0)
+        return false;
+    forms->clear();
+    for (const char *const *name = table[row].forms; *name; ++name)
+        forms->append(QString::fromLatin1(*name));
+    return true;
+}

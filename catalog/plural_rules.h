@@ -1,5 +1,11 @@
 // The table of plural forms per language: how many grammatical number forms a
 // plural message carries in a language, and their names.
+//
+// Languages are Qt 6 QLocale::Language values, chosen so that each row serves
+// the languages whose ISO 639 codes it was written for (QLocale::codeToLanguage
+// of the code gives the value). Qt 6 knows no language for the codes "bh"
+// (Bihari) and "tw" (Twi), so those have no entry; "sh" and "mo" are Serbian
+// and Romanian in Qt 6 and reach the rows of those languages.
 #pragma once
 
 #include <QLocale>
@@ -8,7 +14,7 @@
 struct PluralRuleEntry {
     const unsigned char *rules; // compact rule byte code; kept, never interpreted
     int ruleLength;
-    const char *const *forms;           // names of the forms, ending with nullptr
+    const char *const *forms; // names of the forms, ending with nullptr
     const QLocale::Language *languages; // ends with QLocale::C
     const QLocale::Territory *countries; // parallel to languages, or nullptr
 };
@@ -16,6 +22,10 @@ struct PluralRuleEntry {
 // The rows of the table, in the order that decides between rows.
 const PluralRuleEntry *pluralRuleTable();
 int pluralRuleTableSize();
+
+// Index of the row that serves the language, first with the country asked for,
+// then with any country; -1 when no row serves it.
+int findPluralRuleRow(QLocale::Language language, QLocale::Territory country);
 
 // True when a row serves the language (first with the country, then with any
 // country); the names are then replaced by the row's form names. False leaves
