@@ -1,0 +1,39 @@
+// The command line of phrasegrab:
+//     phrasegrab [options] [source-path] -ts ts-files
+// Arguments are read left to right; the first error prints its message and
+// ends the run with status 1 before anything is extracted or written. The
+// source directory is scanned as soon as it is read.
+#pragma once
+
+#include "update-tool/update_flags.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the arguments asked for.
+struct UpdateRequest {
+    UpdateFlags flags = defaultUpdateFlags();
+    QString sourceLanguage;
+    QString targetLanguage;
+    // Canonical path of the source directory; empty when none was given.
+    QString sourceDirectory;
+    // Absolute paths of the accepted TS files, in argument order.
+    QStringList tsFiles;
+    // Canonical paths of the PHP files found under the source directory.
+    QStringList sourceFiles;
+    // Plain arguments met: the source path and the TS files together.
+    int fileArgumentCount = 0;
+};
+
+enum class CommandLineResult {
+    Run, // go on with extraction and update
+    ExitSuccess, // help was shown
+    ExitFailure, // an error was shown
+};
+
+// Reads the arguments that follow the program name into request, printing
+// errors, warnings and the usage text as they arise.
+CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &request);
+
+// Prints the 23-line usage text.
+void showUsage();

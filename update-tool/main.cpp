@@ -1,0 +1,10 @@
+// Entry of phrasegrab, the update tool: hands the arguments to the run.
+#include "update-tool/update_tool.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    return runUpdateTool(QCoreApplication::arguments().mid(1));
+}

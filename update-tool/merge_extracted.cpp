@@ -1,0 +1,178 @@
+// The two passes of the merge, the heuristics and the report.
+#include "update-tool/merge_extracted.h"
+
+#include "update-tool/merge_heuristics.h"
+#include "update-tool/similarity.h"
+
+namespace {
+
+void takeExtractedFields(CatalogMessage &message, const CatalogMessage &extracted)
+{
+    message.setLocations(extracted.allLocations());
+    message.setPlural(extracted.isPlural());
+    message.setUtf8(extracted.isUtf8());
+    message.setExtraComment(extracted.extraComment());
+}
+
+void makeObsolete(CatalogMessage &message, MergeCounts &counts)
+{
+    if (message.type() != MessageState::Obsolete)
+        ++counts.obsoleted;
+    message.setType(MessageState::Obsolete);
+    message.setLocations(SourceLocationList());
+}
+
+// The existing message in its new state, counted.
+CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
+                              const MessageCatalog &extracted, UpdateFlags flags,
+                              MergeCounts &counts)
+{
+    CatalogMessage message = existingMessage;
+    if (message.sourceText().isEmpty()) {
+        // The message stands for its context; it takes the context's current comment.
+        bool found = false;
+        const CatalogMessage contextComment = extracted.findContextComment(message.context(), &found);
+        if (found)
+            message.setComment(contextComment.comment());
+        message.setType(MessageState::Finished);
+        return message;
+    }
+
+    bool found = false;
+    const CatalogMessage same =
+        extracted.find(message.context(), message.sourceText(), message.comment(), &found);
+    if (found) {
+        switch (message.type()) {
+        case MessageState::Unfinished:
+            ++counts.known;
+            break;
+        case MessageState::Obsolete:
+            message.setType(MessageState::Unfinished);
+            ++counts.added;
+            break;
+        default:
+            // An approved translation no longer fits when the plural form changed.
+            if (message.isPlural() != same.isPlural())
+                message.setType(MessageState::Unfinished);
+            else
+                message.setType(MessageState::Finished);
+            ++counts.known;
+            break;
+        }
+        takeExtractedFields(message, same);
+        return message;
+    }
+
+    if (!flags.testFlag(UpdateFlag::SimilarText)) {
+        makeObsolete(message, counts);
+        return message;
+    }
+    const CatalogMessage atSamePlace = extracted.findByLocations(
+        message.context(), message.comment(), message.allLocations(), &found);
+    if (!found || similarityScore(atSamePlace.sourceText(), message.sourceText())
+            < similarityThreshold) {
+        makeObsolete(message, counts);
+        return message;
+    }
+
+    // The source text changed in place: keep the translation for review.
+    message.setType(MessageState::Unfinished);
+    ++counts.similar;
+    ++counts.added;
+    message.setOldSourceText(message.sourceText());
+    message.setSourceText(atSamePlace.sourceText());
+    const QString pluralSource = message.extra(QLatin1String(PluralSourceExtraKey));
+    if (!pluralSource.isEmpty()) {
+        message.setExtra(QStringLiteral("po-old_msgid_plural"), pluralSource);
+        message.removeExtra(QLatin1String(PluralSourceExtraKey));
+    }
+    takeExtractedFields(message, atSamePlace);
+    return message;
+}
+
+// True when pass 1 already holds the extracted message, or an existing
+// message that was adapted to it.
+bool coveredByExisting(const CatalogMessage &message, const MessageCatalog &existing,
+                       UpdateFlags flags)
+{
+    if (message.sourceText().isEmpty())
+        return existing.hasContextComment(message.context());
+    if (existing.contains(message.context(), message.sourceText(), message.comment()))
+        return true;
+    if (!flags.testFlag(UpdateFlag::SimilarText))
+        return false;
+    bool found = false;
+    const CatalogMessage atSamePlace = existing.findByLocations(
+        message.context(), message.comment(), message.allLocations(), &found);
+    return found
+        && similarityScore(message.sourceText(), atSamePlace.sourceText()) >= similarityThreshold;
+}
+
+void appendReport(QString &report, const MergeCounts &counts, int numberCount, int sameTextCount,
+                  UpdateFlags flags)
+{
+    report += QStringLiteral("    Found %1 source text(s) (%2 new and %3 already existing)\n")
+                  .arg(counts.added + counts.known)
+                  .arg(counts.added)
+                  .arg(counts.known);
+    if (counts.obsoleted != 0) {
+        if (flags.testFlag(UpdateFlag::DropObsolete))
+            report += QStringLiteral("    Removed %1 obsolete entries\n").arg(counts.obsoleted);
+        else
+            report += QStringLiteral("    Kept %1 obsolete entries\n").arg(counts.obsoleted);
+    }
+    if (numberCount != 0)
+        report += QStringLiteral("    Number heuristic provided %1 translation(s)\n").arg(numberCount);
+    if (sameTextCount != 0)
+        report +=
+            QStringLiteral("    Same-text heuristic provided %1 translation(s)\n").arg(sameTextCount);
+    if (counts.similar != 0)
+        report += QStringLiteral("    Similar-text heuristic provided %1 translation(s)\n")
+                      .arg(counts.similar);
+}
+
+} // namespace
+
+MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
+                              UpdateFlags flags, QString &report)
+{
+    return mergeExtracted(existing, extracted, flags, report, nullptr);
+}
+
+MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
+                              UpdateFlags flags, QString &report, MergeCounts *countsOut)
+{
+    MessageCatalog merged;
+    merged.setTargetLanguage(existing.targetLanguage());
+    merged.setSourceLanguage(existing.sourceLanguage());
+    merged.setLocationStyle(existing.locationStyle());
+    merged.selectCodec(existing.codecName());
+    // File-level extras are translators' data too; a fresh catalogue would drop them.
+    merged.setExtras(existing.extras());
+
+    MergeCounts counts;
+    for (const CatalogMessage &message : existing.messages())
+        merged.append(mergedExisting(message, extracted, flags, counts));
+
+    const bool atEnd = flags.testFlag(UpdateFlag::LocationsNone);
+    for (const CatalogMessage &message : extracted.messages()) {
+        if (coveredByExisting(message, existing, flags))
+            continue;
+        if (atEnd)
+            merged.append(message);
+        else
+            merged.insertByLocation(message);
+        if (!message.sourceText().isEmpty())
+            ++counts.added;
+    }
+
+    const int sameTextCount =
+        flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
+    const int numberCount = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged) : 0;
+
+    if (flags.testFlag(UpdateFlag::Verbose))
+        appendReport(report, counts, numberCount, sameTextCount, flags);
+    if (countsOut)
+        *countsOut = counts;
+    return merged;
+}

@@ -1,0 +1,100 @@
+// The per-file update flow of phrasegrab.
+#include "update-tool/refresh_ts_files.h"
+
+#include "catalog/warning_channel.h"
+#include "update-tool/merge_extracted.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString autoFormat = QStringLiteral("auto");
+
+// The catalogue as read, or started empty; false after printing why a file
+// that exists could not be read.
+bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOptions &options,
+                  const QString &sourceLanguage, const QString &targetLanguage)
+{
+    if (!QFileInfo::exists(fileName)) {
+        if (!targetLanguage.isEmpty())
+            catalog.setTargetLanguage(targetLanguage);
+        if (!sourceLanguage.isEmpty())
+            catalog.setSourceLanguage(sourceLanguage);
+        return true;
+    }
+    if (!catalog.load(fileName, options, autoFormat)) {
+        printWarning(options.diagnosticText());
+        return false;
+    }
+    catalog.collapseDuplicates();
+    options.clearDiagnostics();
+    // An existing file keeps its languages; the command line only warns.
+    if (!targetLanguage.isEmpty() && targetLanguage != catalog.targetLanguage())
+        printWarning(QStringLiteral("phrasegrab warning: Specified target language '%1' disagrees "
+                                    "with existing file's language '%2'. Ignoring.")
+                         .arg(targetLanguage, catalog.targetLanguage()));
+    if (!sourceLanguage.isEmpty() && sourceLanguage != catalog.sourceLanguage())
+        printWarning(QStringLiteral("phrasegrab warning: Specified source language '%1' disagrees "
+                                    "with existing file's language '%2'. Ignoring.")
+                         .arg(sourceLanguage, catalog.sourceLanguage()));
+    return true;
+}
+
+void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
+{
+    if (flags.testFlag(UpdateFlag::LocationsNone))
+        catalog.setLocationStyle(LocationStyle::Omitted);
+    else if (flags.testFlag(UpdateFlag::LocationsRelative))
+        catalog.setLocationStyle(LocationStyle::Relative);
+    else if (flags.testFlag(UpdateFlag::LocationsAbsolute))
+        catalog.setLocationStyle(LocationStyle::Absolute);
+}
+
+} // namespace
+
+bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
+                    const QString &sourceLanguage, const QString &targetLanguage,
+                    UpdateFlags flags)
+{
+    bool failed = false;
+    QString report;
+    const bool verbose = flags.testFlag(UpdateFlag::Verbose);
+    for (const QString &fileName : tsFiles) {
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        options.sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
+        const QString displayName = QDir::current().relativeFilePath(fileName);
+
+        if (!loadExisting(fileName, catalog, options, sourceLanguage, targetLanguage)) {
+            failed = true;
+            continue;
+        }
+        const QFileInfo fileInfo(fileName);
+        catalog.absolutizeLocations(QDir(fileInfo.absolutePath()));
+        settleLocationStyle(catalog, flags);
+        if (verbose)
+            printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));
+
+        // A file without locations keeps none, but only that file: taking the
+        // setting over to the next files of the run would strip their
+        // locations just because of the order of the names.
+        UpdateFlags fileFlags = flags;
+        if (catalog.locationStyle() == LocationStyle::Omitted)
+            fileFlags |= UpdateFlag::LocationsNone;
+
+        MessageCatalog merged = mergeExtracted(catalog, extracted, fileFlags, report);
+        if (verbose && !report.isEmpty()) {
+            printWarning(report);
+            report.clear();
+        }
+        if (flags.testFlag(UpdateFlag::DropObsolete))
+            merged.dropObsolete();
+        merged.dropContextCommentMarkers();
+        if (!merged.save(fileName, options, autoFormat)) {
+            printWarning(options.diagnosticText());
+            failed = true;
+        }
+    }
+    return failed;
+}

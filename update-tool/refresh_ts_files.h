@@ -1,0 +1,21 @@
+// refreshTsFiles: brings every TS file of a run up to date with the messages
+// extracted from the sources. Each file is loaded (or started empty when it
+// does not exist), merged with the extracted catalogue and saved in the format
+// its extension selects. A file that fails to load is left untouched, and the
+// remaining files are still updated.
+#pragma once
+
+#include "catalog/message_catalog.h"
+#include "update-tool/update_flags.h"
+
+#include <QString>
+#include <QStringList>
+
+// tsFiles holds absolute paths, sorted and without repeats. The languages
+// from the command line (empty when not given) set those of new files and
+// only draw a warning when they disagree with an existing file. Progress
+// lines, merge reports and the diagnostics of failed loads and saves are
+// printed. Returns true when some file failed to load or to save.
+bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
+                    const QString &sourceLanguage, const QString &targetLanguage,
+                    UpdateFlags flags);

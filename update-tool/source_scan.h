@@ -1,0 +1,46 @@
+// Finding the PHP files of a source tree and extracting their messages.
+//
+// The scan is recursive and depth-first; each directory is listed sorted by
+// name (plain code-unit order), so the same tree gives the same extraction
+// on every file system. It takes files named "*.php" in any letter case and
+// every directory, but no symbolic links and no hidden or system entries.
+//
+// Each PHP file is read together with its ".html.php" template, so that the
+// class context of the PHP file carries over into the template.
+#pragma once
+
+#include "catalog/message_catalog.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Appends the canonical paths ("/" as separator) of the PHP files below the
+// directory to files. A directory that cannot be listed is skipped after a
+// warning naming it.
+void scanSourceTree(const QString &directory, QStringList &files);
+
+// A PHP file and its template; either may be empty.
+struct SourcePair {
+    QString phpFile;
+    QString templateFile;
+
+    friend bool operator==(const SourcePair &a, const SourcePair &b)
+    {
+        return a.phpFile == b.phpFile && a.templateFile == b.templateFile;
+    }
+};
+
+// The template of a PHP file: its directory, "/", its name up to the first
+// ".", and ".html.php" ("shop/cart.old.php" gives "shop/cart.html.php").
+QString companionFileName(const QString &phpFile);
+
+// Every PHP file in list order with its template when one exists, then every
+// template that no PHP file claimed, on its own.
+QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles);
+
+// Loads every pair, PHP file first, into the catalogue through the "php"
+// loader, each pair starting without a default context. The collected load
+// diagnostics (unreadable files) are printed once at the end.
+void extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
+                    CatalogIoOptions &options);

@@ -1,0 +1,41 @@
+// The run of phrasegrab from arguments to exit status.
+#include "update-tool/update_tool.h"
+
+#include "catalog/message_catalog.h"
+#include "update-tool/command_line.h"
+#include "update-tool/refresh_ts_files.h"
+#include "update-tool/source_scan.h"
+
+#include <algorithm>
+
+int runUpdateTool(const QStringList &arguments)
+{
+    UpdateRequest request;
+    switch (readCommandLine(arguments, request)) {
+    case CommandLineResult::ExitSuccess:
+        return 0;
+    case CommandLineResult::ExitFailure:
+        return 1;
+    case CommandLineResult::Run:
+        break;
+    }
+
+    MessageCatalog extracted;
+    CatalogIoOptions loadOptions;
+    extractSources(buildSourcePairs(request.sourceFiles), extracted, loadOptions);
+
+    // A file named twice is updated once.
+    QStringList tsFiles = request.tsFiles;
+    std::sort(tsFiles.begin(), tsFiles.end());
+    tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
+
+    bool failed = false;
+    if (!tsFiles.isEmpty())
+        failed = refreshTsFiles(extracted, tsFiles, request.sourceLanguage, request.targetLanguage,
+                                request.flags);
+    if (request.fileArgumentCount == 0) {
+        showUsage();
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
