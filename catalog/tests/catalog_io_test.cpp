@@ -1,0 +1,366 @@
+// Tests of MessageCatalog::load and MessageCatalog::save: diagnostics, the
+// standard streams, and that saving never damages an existing file. The real
+// formats are not linked here; small test formats stand in for them.
+#include "catalog/format_registry.h"
+#include "catalog/message_catalog.h"
+#include "tests/support/catalog_dump.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "catalog/tests/test_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// "tline": one message per line, the line being the source text.
+bool loadLines(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &)
+{
+    const QList<QByteArray> lines = device.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            catalog.append(CatalogMessage(QString(), QString::fromUtf8(line), QString(), QString(),
+                                          QString(), -1, QStringList()));
+    }
+    return true;
+}
+
+bool saveLines(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &)
+{
+    for (const CatalogMessage &message : catalog.messages())
+        device.write(message.sourceText().toUtf8() + '\n');
+    return true;
+}
+
+// "tnotice": writes everything, then reports a problem, like the TS writer
+// when it had to cut plural forms.
+bool saveWithNotice(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
+{
+    saveLines(catalog, device, options);
+    options.addDiagnostic(QStringLiteral("notice"));
+    return false;
+}
+
+// "tbig": one megabyte, enough to pass any buffer.
+bool saveBig(const MessageCatalog &, QIODevice &device, CatalogIoOptions &)
+{
+    const QByteArray block(4096, 'x');
+    for (int i = 0; i < 256; ++i)
+        device.write(block);
+    return true;
+}
+
+void registerTestFormats()
+{
+    static const bool registered = [] {
+        auto add = [](const char *name, CatalogLoader loader, CatalogSaver saver) {
+            FormatHandler handler;
+            handler.extension = QLatin1String(name);
+            handler.description = QLatin1String(name);
+            handler.loader = loader;
+            handler.saver = saver;
+            addFormatHandler(handler);
+        };
+        add("tline", loadLines, saveLines);
+        add("tnoload", nullptr, saveLines);
+        add("tnosave", loadLines, nullptr);
+        add("tnotice", loadLines, saveWithNotice);
+        add("tbig", nullptr, saveBig);
+        return true;
+    }();
+    (void)registered;
+}
+
+QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+MessageCatalog twoMessages()
+{
+    MessageCatalog catalog;
+    catalog.append(CatalogMessage("", "first", "", "", "", -1, {}));
+    catalog.append(CatalogMessage("", "second", "", "", "", -1, {}));
+    return catalog;
+}
+
+// Points a standard stream's descriptor at another file for one scope.
+class DescriptorRedirect {
+public:
+    DescriptorRedirect(int fd, const char *path, int flags)
+        : m_fd(fd)
+    {
+        std::fflush(stdout);
+        m_saved = dup(fd);
+        const int target = open(path, flags, 0644);
+        dup2(target, fd);
+        close(target);
+    }
+    ~DescriptorRedirect()
+    {
+        dup2(m_saved, m_fd);
+        close(m_saved);
+    }
+
+private:
+    int m_fd;
+    int m_saved;
+};
+
+class CatalogIoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerTestFormats();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(CatalogIoTest, LoadErrors)
+{
+    writeFile(path("x.tnoload"), "a\n");
+    writeFile(path("x.xml"), "a\n");
+    struct Row {
+        QString fileName, format, expected;
+    };
+    const Row rows[] = {
+        {path("missing.tline"), "auto",
+         "Cannot open " + path("missing.tline") + ": No such file or directory"},
+        // The file is opened before the format is looked at.
+        {path("missing.tline"), "nosuch",
+         "Cannot open " + path("missing.tline") + ": No such file or directory"},
+        {path("x.tnoload"), "auto", "No loader for format tnoload found"},
+        {path("x.xml"), "tnoload", "No loader for format tnoload found"},
+        {path("x.xml"), "nosuch", "Unknown format nosuch for file " + path("x.xml")},
+        // "auto" falls back to "ts", which this program does not register.
+        {path("x.xml"), "auto", "Unknown format auto for file " + path("x.xml")},
+    };
+    for (const Row &row : rows) {
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        EXPECT_FALSE(catalog.load(row.fileName, options, row.format)) << row.fileName.toStdString();
+        EXPECT_EQ(row.expected, options.diagnosticText()) << row.fileName.toStdString();
+        EXPECT_EQ(row.fileName, options.inputFileName);
+    }
+}
+
+TEST_F(CatalogIoTest, LoadFileAndStdin)
+{
+    writeFile(path("x.TLINE"), "a\nb\r\n");
+    MessageCatalog catalog;
+    CatalogIoOptions options;
+    EXPECT_TRUE(catalog.load(path("x.TLINE"), options, "auto"));
+    // No line-end translation: the carriage return arrives.
+    EXPECT_EQ("|a||unfinished|[]|\n|b\r||unfinished|[]|\n", dumpMessages(catalog));
+    EXPECT_EQ("", options.diagnosticText());
+
+    writeFile(path("input"), "from stdin\n");
+    for (const QString &name : {QString("-"), QString()}) {
+        DescriptorRedirect redirect(STDIN_FILENO, path("input").toLocal8Bit().constData(),
+                                    O_RDONLY);
+        MessageCatalog fromStdin;
+        CatalogIoOptions stdinOptions;
+        EXPECT_TRUE(fromStdin.load(name, stdinOptions, "tline")) << name.toStdString();
+        EXPECT_EQ("|from stdin||unfinished|[]|\n", dumpMessages(fromStdin));
+        EXPECT_EQ(name, stdinOptions.inputFileName);
+    }
+}
+
+TEST_F(CatalogIoTest, SaveFormatErrorsLeaveFileAlone)
+{
+    struct Row {
+        QString name, format, expected;
+    };
+    const Row rows[] = {
+        {"x.tnosave", "auto", "Cannot save tnosave files"},
+        {"x.tline", "tnosave", "Cannot save tnosave files"},
+        {"x.tline", "nosuch", "Unknown format nosuch for file %1"},
+        {"x.xml", "auto", "Unknown format auto for file %1"},
+    };
+    for (const Row &row : rows) {
+        writeFile(path(row.name), "old\n");
+        CatalogIoOptions options;
+        EXPECT_FALSE(twoMessages().save(path(row.name), options, row.format))
+            << row.name.toStdString();
+        EXPECT_EQ(QString(row.expected).replace("%1", path(row.name)), options.diagnosticText())
+            << row.name.toStdString();
+        EXPECT_EQ("old\n", readFile(path(row.name))) << row.name.toStdString();
+    }
+}
+
+TEST_F(CatalogIoTest, SaveWritesAndSetsOutputDir)
+{
+    CatalogIoOptions options;
+    EXPECT_TRUE(twoMessages().save(path("out.tline"), options, "auto"));
+    EXPECT_EQ("first\nsecond\n", readFile(path("out.tline")));
+    EXPECT_EQ("", options.diagnosticText());
+    EXPECT_EQ(QDir(m_dir.path()).absolutePath(), options.outputDir.path());
+
+    // A relative name gives the absolute directory too.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    QDir().mkdir("sub");
+    CatalogIoOptions relative;
+    EXPECT_TRUE(twoMessages().save("sub/rel.tline", relative, "auto"));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(QDir(m_dir.filePath("sub")).absolutePath(), relative.outputDir.path());
+    EXPECT_EQ("first\nsecond\n", readFile(path("sub/rel.tline")));
+}
+
+TEST_F(CatalogIoTest, SaverFalseStillReplaces)
+{
+    writeFile(path("x.tnotice"), "old\n");
+    CatalogIoOptions options;
+    EXPECT_FALSE(twoMessages().save(path("x.tnotice"), options, "auto"));
+    EXPECT_EQ("notice", options.diagnosticText());
+    EXPECT_EQ("first\nsecond\n", readFile(path("x.tnotice")));
+}
+
+TEST_F(CatalogIoTest, SaveKeepsPermissions)
+{
+    const QString name = path("perm.tline");
+    writeFile(name, "old\n");
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(name, permissions));
+    CatalogIoOptions options;
+    EXPECT_TRUE(twoMessages().save(name, options, "auto"));
+    EXPECT_EQ("first\nsecond\n", readFile(name));
+    EXPECT_EQ(permissions, QFileInfo(name).permissions() & 0xf0ff);
+}
+
+TEST_F(CatalogIoTest, SaveThroughSymlinkWritesTarget)
+{
+    writeFile(path("target.tline"), "old\n");
+    ASSERT_TRUE(QFile::link(path("target.tline"), path("link.tline")));
+    CatalogIoOptions options;
+    EXPECT_TRUE(twoMessages().save(path("link.tline"), options, "auto"));
+    EXPECT_TRUE(QFileInfo(path("link.tline")).isSymLink());
+    EXPECT_EQ("first\nsecond\n", readFile(path("target.tline")));
+}
+
+TEST_F(CatalogIoTest, CreateErrors)
+{
+    const QString name = path("nodir/x.tline");
+    CatalogIoOptions options;
+    EXPECT_FALSE(twoMessages().save(name, options, "auto"));
+    EXPECT_EQ("Cannot create " + name + ": No such file or directory", options.diagnosticText());
+}
+
+TEST_F(CatalogIoTest, WriteErrorKeepsExistingFile)
+{
+    // A file size limit makes writes fail on an ordinary file, also as root.
+    const QString name = path("limited.tbig");
+    writeFile(name, "old\n");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    CatalogIoOptions options;
+    const bool saved_ok = twoMessages().save(name, options, "auto");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ("Cannot write " + name + ": File too large", options.diagnosticText());
+    EXPECT_EQ("old\n", readFile(name));
+    // Nothing is left behind beside it.
+    EXPECT_EQ(QStringList{"limited.tbig"}, QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden));
+}
+
+TEST_F(CatalogIoTest, DeviceFiles)
+{
+    CatalogIoOptions options;
+    EXPECT_FALSE(twoMessages().save("/dev/full", options, "tline"));
+    EXPECT_EQ("Cannot write /dev/full: No space left on device", options.diagnosticText());
+    EXPECT_FALSE(QFileInfo("/dev/full").isFile()); // still the device, not replaced
+
+    CatalogIoOptions nullOptions;
+    EXPECT_TRUE(twoMessages().save("/dev/null", nullOptions, "tline"));
+    EXPECT_EQ("", nullOptions.diagnosticText());
+    EXPECT_FALSE(QFileInfo("/dev/null").isFile());
+}
+
+TEST_F(CatalogIoTest, SaveToStdout)
+{
+    for (const QString &name : {QString("-"), QString()}) {
+        const QString outName = path("stdout.txt");
+        CatalogIoOptions options;
+        bool saved;
+        {
+            DescriptorRedirect redirect(STDOUT_FILENO, outName.toLocal8Bit().constData(),
+                                        O_WRONLY | O_CREAT | O_TRUNC);
+            saved = twoMessages().save(name, options, "tline");
+        }
+        EXPECT_TRUE(saved) << name.toStdString();
+        EXPECT_EQ("", options.diagnosticText());
+        EXPECT_EQ("first\nsecond\n", readFile(outName));
+        EXPECT_EQ(QDir::currentPath(), options.outputDir.path());
+    }
+
+    CatalogIoOptions fullOptions;
+    bool saved;
+    {
+        DescriptorRedirect redirect(STDOUT_FILENO, "/dev/full", O_WRONLY);
+        saved = twoMessages().save("-", fullOptions, "tline");
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ("Cannot write stdout: No space left on device", fullOptions.diagnosticText());
+}
+
+TEST_F(CatalogIoTest, ReadOnlyDirectory)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    const QString dir = path("locked");
+    ASSERT_TRUE(QDir().mkdir(dir));
+    const QString existing = dir + "/existing.tline";
+    writeFile(existing, "old\n");
+    ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    CatalogIoOptions inPlace;
+    EXPECT_TRUE(twoMessages().save(existing, inPlace, "auto"));
+    EXPECT_EQ("", inPlace.diagnosticText());
+    EXPECT_EQ("first\nsecond\n", readFile(existing));
+
+    const QString fresh = dir + "/fresh.tline";
+    CatalogIoOptions create;
+    EXPECT_FALSE(twoMessages().save(fresh, create, "auto"));
+    EXPECT_EQ("Cannot create " + fresh + ": Permission denied", create.diagnosticText());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                              | QFileDevice::ExeOwner);
+}
+
+TEST_F(CatalogIoTest, DiagnosticsAccumulate)
+{
+    MessageCatalog catalog;
+    CatalogIoOptions options;
+    EXPECT_FALSE(catalog.load(path("missing.tline"), options, "auto"));
+    EXPECT_FALSE(catalog.save(path("x.tline"), options, "tnosave"));
+    EXPECT_EQ("Cannot open " + path("missing.tline")
+                  + ": No such file or directory\nCannot save tnosave files",
+              options.diagnosticText());
+}
+
+} // namespace
