@@ -1,0 +1,155 @@
+// Speed of the PHP loader on a corpus of real PHP applications, next to the
+// floor of only reading and UTF-8-decoding the same files.
+//
+// Build the corpus outside the repository, for example
+//     make-corpus /tmp/php-corpus
+// and run
+//     PHP_BENCH_CORPUS=/tmp/php-corpus build/<dir>/bench/php_bench
+// Without a corpus the file benchmarks are skipped; the in-memory one runs on
+// a generated text.
+#include "catalog/catalog_io_options.h"
+#include "catalog/message_catalog.h"
+#include "formats/php/php_extractor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace {
+
+struct Corpus {
+    QStringList files; // every *.php file, sorted
+    qint64 bytes = 0;
+};
+
+const Corpus &corpus()
+{
+    static const Corpus result = [] {
+        Corpus c;
+        const char *root = std::getenv("PHP_BENCH_CORPUS");
+        const QString directory = QString::fromLocal8Bit(root ? root : "/tmp/php-corpus");
+        QDirIterator it(
+            directory, { QStringLiteral("*.php") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            c.files.append(it.next());
+            c.bytes += it.fileInfo().size();
+        }
+        c.files.sort();
+        return c;
+    }();
+    return result;
+}
+
+bool haveCorpus(benchmark::State &state)
+{
+    if (corpus().files.isEmpty()) {
+        state.SkipWithError("no corpus: set PHP_BENCH_CORPUS to a make-corpus directory");
+        return false;
+    }
+    return true;
+}
+
+// The floor: open, read and decode every file, nothing else.
+void readAndDecodeCorpus(benchmark::State &state)
+{
+    if (!haveCorpus(state))
+        return;
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (const QString &fileName : corpus().files) {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            characters += text.size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes);
+    state.counters["files"] = double(corpus().files.size());
+}
+BENCHMARK(readAndDecodeCorpus)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// What the update tool does: every file through the "php" loader into one
+// catalogue. The corpus's own warnings go to standard error (run with
+// 2>/dev/null to time the loader, not the terminal).
+void loadCorpus(benchmark::State &state)
+{
+    if (!haveCorpus(state))
+        return;
+    int messages = 0;
+    for (auto _ : state) {
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        for (const QString &fileName : corpus().files) {
+            options.fallbackContext.clear();
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            options.inputFileName = fileName;
+            loadPhpFile(catalog, file, options);
+        }
+        messages = catalog.messageCount();
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes);
+    state.counters["messages"] = messages;
+}
+BENCHMARK(loadCorpus)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A PHP text of about 8 MB in the style of the corpus.
+const QByteArray &generatedText()
+{
+    static const QByteArray php = [] {
+        QByteArray text = "<?php\n";
+        for (int i = 0; i < 20000; ++i) {
+            text += "class Widget" + QByteArray::number(i % 7)
+                + " extends Base {\n"
+                  "    // Returns the label shown next to the input field.\n"
+                  "    public function label($value) {\n"
+                  "        $text = \"Value: $value\\n\" . 'plain \\'quoted\\' text';\n"
+                  "        /* a block comment\n           over two lines */\n"
+                  "        return $this->tr('Name of the item "
+                + QByteArray::number(i % 50)
+                + "') . translate(\"Form\", \"Save\", null);\n    }\n}\n";
+        }
+        return text;
+    }();
+    return php;
+}
+
+// The loader alone on a text in memory: no file system, a catalogue that
+// stays small, so this is mostly the scanner.
+void loadGeneratedText(benchmark::State &state)
+{
+    QByteArray php = generatedText();
+    for (auto _ : state) {
+        QBuffer buffer(&php);
+        buffer.open(QIODevice::ReadOnly);
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        options.inputFileName = QStringLiteral("generated.php");
+        loadPhpFile(catalog, buffer, options);
+        benchmark::DoNotOptimize(catalog.messageCount());
+    }
+    state.SetBytesProcessed(state.iterations() * php.size());
+}
+BENCHMARK(loadGeneratedText)->Unit(benchmark::kMillisecond);
+
+// The same text only decoded: the floor of loadGeneratedText.
+void decodeGeneratedText(benchmark::State &state)
+{
+    const QByteArray &php = generatedText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QString::fromUtf8(php).size());
+    state.SetBytesProcessed(state.iterations() * php.size());
+}
+BENCHMARK(decodeGeneratedText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,2 @@
+plain text <b>tr("x")</b> <<? tr("y") ?> more ?> <?php // ?> x
+ tr ( /*/ */ "z" , NULL ) ; 

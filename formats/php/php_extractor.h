@@ -1,0 +1,25 @@
+// The PHP loader: extracts translate(context, text[, comment]) and
+// tr(text[, comment]) calls with literal arguments from one PHP file.
+//
+// Every call whose context and source text are string literals (or literals
+// joined with '.') becomes one message, merged into the catalogue by identity.
+// A tr call takes the class context: the incoming fallbackContext, or else the
+// first class declared in the file. Comments beginning with ':' before a call
+// become its extra comment, up to the next ';' or '}'. The message's line is
+// that of the token after the last argument the call consumed.
+//
+// Errors: none make the load fail. Unterminated strings and comments, and
+// arguments holding a variable or concatenated with an expression, print a
+// warning at once through the warning channel and are skipped.
+#pragma once
+
+class MessageCatalog;
+class QIODevice;
+struct CatalogIoOptions;
+
+// The "php" CatalogLoader. Reads the device as UTF-8 (a leading byte-order
+// mark is dropped, invalid sequences become U+FFFD), adds the messages found
+// with the location options.inputFileName, selects the codec "UTF-8" and,
+// when the class context is non-empty at the end, stores it in
+// options.fallbackContext. Always returns true.
+bool loadPhpFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options);
