@@ -1,0 +1,487 @@
+// End-to-end tests of the phrasegrab program: exit status, standard error
+// word for word, and the TS files it leaves behind (read back through the
+// TS reader and compared as catalogue dumps).
+#include "catalog/message_catalog.h"
+#include "tests/support/catalog_dump.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    QByteArray errorText;
+    QByteArray outputText;
+};
+
+const char cartPhp[] = "<?php\n"
+                       "class Cart {\n"
+                       "    function render() {\n"
+                       "        echo tr(\"Total: %1\");\n"
+                       "        echo tr(\"Remove items\");\n"
+                       "        //: shown on the last page\n"
+                       "        echo translate(\"Shop\", \"Checkout\");\n"
+                       "    }\n"
+                       "}\n";
+
+const char tsHead[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n";
+
+class Phrasegrab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_directory.isValid());
+        m_root = QDir(m_directory.path()).canonicalPath();
+        m_program = QString::fromLocal8Bit(qgetenv("PHRASEGRAB"));
+        ASSERT_FALSE(m_program.isEmpty()) << "PHRASEGRAB names the program under test";
+    }
+
+    QString path(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
+
+    void writeFile(const QString &relative, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(relative);
+        file.write(content);
+    }
+
+    QByteArray readFile(const QString &relative) const
+    {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Runs the program in the temporary directory.
+    RunResult run(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_root);
+        process.start(m_program, arguments);
+        RunResult result;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.status = process.exitCode();
+        result.errorText = process.readAllStandardError();
+        result.outputText = process.readAllStandardOutput();
+        return result;
+    }
+
+    // The TS file read back: attributes on the first line, then the messages.
+    QString dumpTs(const QString &relative)
+    {
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        if (!catalog.load(path(relative), options, QStringLiteral("auto")))
+            return QStringLiteral("load failed: ") + options.diagnosticText();
+        return dumpAttributes(catalog) + QLatin1Char('\n') + dumpMessages(catalog);
+    }
+
+    void writeCartSources() { writeFile(QStringLiteral("src/cart.php"), cartPhp); }
+
+    QTemporaryDir m_directory;
+    QString m_root;
+    QString m_program;
+};
+
+const QByteArray usageText = "Usage:\n"
+                             "    phrasegrab [options] [source-path] -ts ts-files\n"
+                             "\n"
+                             "Options:\n"
+                             "    -help  Display this information and exit.\n"
+                             "    -no-obsolete\n"
+                             "           Drop all obsolete strings.\n"
+                             "    -silent\n"
+                             "           Do not explain what is being done.\n"
+                             "    -no-sort\n"
+                             "           Do not sort contexts in .ts files.\n"
+                             "    -locations {absolute|relative|none}\n"
+                             "           Specify/override how source code references are saved in "
+                             "ts files.\n"
+                             "           Default is absolute.\n"
+                             "    -disable-heuristic {sametext|similartext|number}\n"
+                             "           Disable the named merge heuristic. Can be specified "
+                             "multiple times.\n"
+                             "    -source-language <language>[_<region>]\n"
+                             "           Specify/override the language of the source strings. "
+                             "Defaults to\n"
+                             "           POSIX if not specified and the file does not name it "
+                             "yet.\n"
+                             "    -target-language <language>[_<region>]\n"
+                             "           Specify/override the language of the translation.\n"
+                             "           The target language is guessed from the file name if "
+                             "this option\n"
+                             "           is not specified and the file contents name no language "
+                             "yet.\n"
+                             "\n";
+
+struct CommandLineRow {
+    QStringList arguments;
+    QByteArray expectedError;
+    int expectedStatus;
+};
+
+TEST_F(Phrasegrab, CommandLineErrorsAndHelp)
+{
+    writeCartSources();
+    writeFile(QStringLiteral("other/x.php"), "<?php\n");
+    writeFile(QStringLiteral("plain.php"), "<?php\n");
+    const CommandLineRow rows[] = {
+        {{}, usageText, 1},
+        {{"-help"}, usageText, 0},
+        {{"--help"}, usageText, 0},
+        {{"-silent", "src", "-h", "-bogus"}, usageText, 0},
+        {{"-bogus", "-help"}, "Unrecognized option '-bogus'\n", 1},
+        {{"-ts"}, usageText, 1},
+        {{"-target-language"}, "The option -target-language requires a parameter.\n", 1},
+        {{"-source-language"}, "The option -source-language requires a parameter.\n", 1},
+        {{"-disable-heuristic"}, "The option -disable-heuristic requires a parameter.\n", 1},
+        {{"-disable-heuristic", "SameText"}, "Invalid heuristic name passed to -disable-heuristic.\n",
+         1},
+        {{"-locations"}, "The option -locations requires a parameter.\n", 1},
+        {{"-locations", "full"}, "Invalid parameter passed to -locations.\n", 1},
+        {{"-ts", "notes.txt"}, "phrasegrab error: File 'notes.txt' has no recognized extension\n\n",
+         1},
+        {{"-ts", "src"}, "phrasegrab error: File 'src' has no recognized extension\n\n", 1},
+        {{"src", "other"},
+         "Scanning directory 'src'...\nphrasegrab error: Only one source can be specified\n\n", 1},
+        {{"missing"}, "phrasegrab error: 'missing' does not exists\n\n", 1},
+        {{"-"}, "phrasegrab error: '-' does not exists\n\n", 1},
+        {{"plain.php"}, "phrasegrab error: 'plain.php' is not a directory\n\n", 1},
+        // A parameter is taken whatever it looks like, so this is no TS mode.
+        {{"-target-language", "-ts", "de.ts"}, "phrasegrab error: 'de.ts' does not exists\n\n", 1},
+        // Scanned and extracted, but nothing to update.
+        {{"-silent", "src"}, "", 0},
+        {{"src"}, "Scanning directory 'src'...\n", 0},
+    };
+    for (const CommandLineRow &row : rows) {
+        const RunResult result = run(row.arguments);
+        EXPECT_EQ(result.errorText, row.expectedError) << qPrintable(row.arguments.join(' '));
+        EXPECT_EQ(result.status, row.expectedStatus) << qPrintable(row.arguments.join(' '));
+        EXPECT_TRUE(result.outputText.isEmpty()) << qPrintable(row.arguments.join(' '));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
+}
+
+TEST_F(Phrasegrab, NewFileGetsEveryMessage)
+{
+    writeCartSources();
+    const RunResult result =
+        run({"src", "-target-language", "de", "-source-language", "en", "-ts", "ts/de.ts"});
+    EXPECT_EQ(result.errorText, "Scanning directory 'src'...\n"
+                                "Updating 'ts/de.ts'...\n\n"
+                                "    Found 3 source text(s) (3 new and 0 already existing)\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile(QStringLiteral("ts/de.ts")),
+              QByteArray(tsHead)
+                  + "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">\n"
+                    "<context>\n"
+                    "    <name>Cart</name>\n"
+                    "    <message>\n"
+                    "        <location filename=\"../src/cart.php\" line=\"4\"/>\n"
+                    "        <source>Total: %1</source>\n"
+                    "        <translation type=\"unfinished\"></translation>\n"
+                    "    </message>\n"
+                    "    <message>\n"
+                    "        <location filename=\"../src/cart.php\" line=\"5\"/>\n"
+                    "        <source>Remove items</source>\n"
+                    "        <translation type=\"unfinished\"></translation>\n"
+                    "    </message>\n"
+                    "</context>\n"
+                    "<context>\n"
+                    "    <name>Shop</name>\n"
+                    "    <message>\n"
+                    "        <location filename=\"../src/cart.php\" line=\"7\"/>\n"
+                    "        <source>Checkout</source>\n"
+                    "        <extracomment>shown on the last page</extracomment>\n"
+                    "        <translation type=\"unfinished\"></translation>\n"
+                    "    </message>\n"
+                    "</context>\n"
+                    "</TS>\n");
+
+    // Without -target-language no language is made up from the file name.
+    EXPECT_EQ(run({"-silent", "src", "-ts", "fr.ts"}).status, 0);
+    EXPECT_TRUE(dumpTs(QStringLiteral("fr.ts")).startsWith(QStringLiteral("target= source= ")))
+        << qPrintable(dumpTs(QStringLiteral("fr.ts")));
+}
+
+TEST_F(Phrasegrab, ExistingFileKeepsTranslationsAndMarksObsolete)
+{
+    writeCartSources();
+    writeFile(QStringLiteral("de.ts"),
+              QByteArray(tsHead)
+                  + "<TS version=\"2.0\" language=\"de\">\n"
+                    "<extra-project>shop</extra-project>\n"
+                    "<context>\n"
+                    "    <name>Cart</name>\n"
+                    "    <message>\n"
+                    "        <location filename=\"src/cart.php\" line=\"3\"/>\n"
+                    "        <source>Total: %1</source>\n"
+                    "        <translation>Summe: %1</translation>\n"
+                    "    </message>\n"
+                    "    <message>\n"
+                    "        <location filename=\"src/cart.php\" line=\"5\"/>\n"
+                    "        <source>Remove item</source>\n"
+                    "        <translation>Artikel entfernen</translation>\n"
+                    "    </message>\n"
+                    "    <message>\n"
+                    "        <location filename=\"src/cart.php\" line=\"9\"/>\n"
+                    "        <source>Empty cart</source>\n"
+                    "        <translation>Warenkorb leeren</translation>\n"
+                    "    </message>\n"
+                    "</context>\n"
+                    "<context>\n"
+                    "    <name>Shop</name>\n"
+                    "    <message numerus=\"yes\">\n"
+                    "        <source>Checkout</source>\n"
+                    "        <translation type=\"obsolete\"><numerusform>Zur Kasse</numerusform>"
+                    "</translation>\n"
+                    "    </message>\n"
+                    "</context>\n"
+                    "</TS>\n");
+    const RunResult result = run({"src", "-target-language", "fr", "-ts", "de.ts"});
+    EXPECT_EQ(result.errorText,
+              "Scanning directory 'src'...\n"
+              "phrasegrab warning: Specified target language 'fr' disagrees with existing file's "
+              "language 'de'. Ignoring.\n"
+              "Updating 'de.ts'...\n\n"
+              "    Found 3 source text(s) (2 new and 1 already existing)\n"
+              "    Kept 1 obsolete entries\n"
+              "    Similar-text heuristic provided 1 translation(s)\n\n");
+    EXPECT_EQ(result.status, 0);
+    // The revived plural message is no longer plural; extras of the file stay.
+    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
+              "target=de source= codec=ISO-8859-1 locations=2 extras={project=shop}\n"
+              "Cart|Total: %1||finished|[Summe: %1]|src/cart.php:4\n"
+              "Cart|Remove items||unfinished|[Artikel entfernen]|src/cart.php:5 old=Remove item\n"
+              "Cart|Empty cart||obsolete|[Warenkorb leeren]|\n"
+              "Shop|Checkout||unfinished|[Zur Kasse]|src/cart.php:7 "
+              "extracomment=shown on the last page\n");
+
+    // Run again with -no-obsolete: the obsolete message goes, nothing new is reported.
+    const RunResult again = run({"src", "-no-obsolete", "-target-language", "de", "-ts", "de.ts"});
+    EXPECT_EQ(again.errorText, "Scanning directory 'src'...\n"
+                               "Updating 'de.ts'...\n\n"
+                               "    Found 3 source text(s) (0 new and 3 already existing)\n\n");
+    EXPECT_FALSE(dumpTs(QStringLiteral("de.ts")).contains(QStringLiteral("Empty cart")));
+}
+
+TEST_F(Phrasegrab, ChangedPluralFlagReopensTheTranslation)
+{
+    writeFile(QStringLiteral("a.php"), "<?php echo tr(\"%n file(s)\");\n");
+    writeFile(QStringLiteral("de.ts"), QByteArray(tsHead)
+                                           + "<TS version=\"2.0\" language=\"de\">\n<context>\n"
+                                             "    <name></name>\n"
+                                             "    <message numerus=\"yes\">\n"
+                                             "        <location filename=\"a.php\" line=\"1\"/>\n"
+                                             "        <source>%n file(s)</source>\n"
+                                             "        <translation><numerusform>%n Datei</numerusform>"
+                                             "<numerusform>%n Dateien</numerusform></translation>\n"
+                                             "    </message>\n</context>\n</TS>\n");
+    EXPECT_EQ(run({"-silent", ".", "-ts", "de.ts"}).status, 0);
+    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
+              "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
+              "|%n file(s)||unfinished|[%n Datei]|a.php:1\n");
+}
+
+TEST_F(Phrasegrab, LocationStyles)
+{
+    writeCartSources();
+    const QByteArray withoutLocations = QByteArray(tsHead)
+        + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>Cart</name>\n"
+          "    <message>\n        <source>Total: %1</source>\n"
+          "        <translation>Summe: %1</translation>\n    </message>\n</context>\n</TS>\n";
+    struct Row {
+        QStringList options;
+        QByteArray firstLocation; // of a.ts; empty: none written
+    };
+    const Row rows[] = {
+        {{}, ""}, // a file read without locations stays so
+        {{"-locations", "absolute"}, "<location filename=\"src/cart.php\" line=\"4\"/>"},
+        {{"-locations", "relative"}, "<location filename=\"src/cart.php\" line=\"+4\"/>"},
+        {{"-locations", "none", "-locations", "absolute"}, ""},
+        {{"-locations", "relative", "-locations", "absolute"},
+         "<location filename=\"src/cart.php\" line=\"+4\"/>"},
+    };
+    for (const Row &row : rows) {
+        writeFile(QStringLiteral("a.ts"), withoutLocations);
+        QFile::remove(path(QStringLiteral("b.ts")));
+        const RunResult result =
+            run(QStringList{"-silent", "src"} + row.options + QStringList{"-ts", "b.ts", "a.ts"});
+        EXPECT_EQ(result.status, 0) << qPrintable(row.options.join(' '));
+        const QByteArray written = readFile(QStringLiteral("a.ts"));
+        if (row.firstLocation.isEmpty())
+            EXPECT_FALSE(written.contains("<location")) << qPrintable(row.options.join(' '));
+        else
+            EXPECT_TRUE(written.contains(row.firstLocation)) << qPrintable(row.options.join(' '));
+    }
+    // The file without locations does not take the locations of the next
+    // file of the run away: b.ts, new, comes after a.ts and keeps them.
+    writeFile(QStringLiteral("a.ts"), withoutLocations);
+    QFile::remove(path(QStringLiteral("b.ts")));
+    EXPECT_EQ(run({"-silent", "src", "-ts", "a.ts", "b.ts"}).status, 0);
+    EXPECT_FALSE(readFile(QStringLiteral("a.ts")).contains("<location"));
+    EXPECT_TRUE(readFile(QStringLiteral("b.ts"))
+                    .contains("<location filename=\"src/cart.php\" line=\"4\"/>"));
+}
+
+TEST_F(Phrasegrab, SortingAndHeuristicsCanBeSwitchedOff)
+{
+    writeFile(QStringLiteral("a.php"),
+              "<?php\ntranslate(\"Zeta\", \"Save\");\ntranslate(\"Alpha\", \"Save\");\n"
+              "translate(\"Zeta\", \"Page 2\");\n");
+    const QByteArray existing = QByteArray(tsHead)
+        + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>Zeta</name>\n"
+          "    <message>\n        <location filename=\"a.php\" line=\"2\"/>\n"
+          "        <source>Save</source>\n        <translation>Sichern</translation>\n"
+          "    </message>\n"
+          "    <message>\n        <source>Page 1</source>\n"
+          "        <translation type=\"obsolete\">Seite 1</translation>\n    </message>\n"
+          "</context>\n</TS>\n";
+    writeFile(QStringLiteral("de.ts"), existing);
+    RunResult result = run({".", "-ts", "de.ts"});
+    EXPECT_EQ(result.errorText, "Scanning directory '.'...\n"
+                                "Updating 'de.ts'...\n\n"
+                                "    Found 3 source text(s) (2 new and 1 already existing)\n"
+                                "    Number heuristic provided 1 translation(s)\n"
+                                "    Same-text heuristic provided 1 translation(s)\n\n");
+    QByteArray written = readFile(QStringLiteral("de.ts"));
+    EXPECT_LT(written.indexOf("<name>Alpha</name>"), written.indexOf("<name>Zeta</name>"));
+
+    writeFile(QStringLiteral("de.ts"), existing);
+    result = run({"-no-sort", "-disable-heuristic", "sametext", "-disable-heuristic", "number", ".",
+                  "-ts", "de.ts"});
+    EXPECT_EQ(result.errorText, "Scanning directory '.'...\n"
+                                "Updating 'de.ts'...\n\n"
+                                "    Found 3 source text(s) (2 new and 1 already existing)\n\n");
+    written = readFile(QStringLiteral("de.ts"));
+    EXPECT_GT(written.indexOf("<name>Alpha</name>"), written.indexOf("<name>Zeta</name>"));
+    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
+              "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
+              "Zeta|Save||finished|[Sichern]|a.php:2\n"
+              "Zeta|Page 2||unfinished|[]|a.php:4\n"
+              "Zeta|Page 1||obsolete|[Seite 1]|\n"
+              "Alpha|Save||unfinished|[]|a.php:3\n");
+}
+
+TEST_F(Phrasegrab, LanguageWarnings)
+{
+    writeFile(QStringLiteral("a.php"), "<?php tr(\"Hi\");\n");
+    const QByteArray noLanguage =
+        QByteArray(tsHead) + "<TS version=\"2.0\"></TS>\n";
+    const QByteArray german =
+        QByteArray(tsHead) + "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\"></TS>\n";
+    struct Row {
+        QByteArray file;
+        QStringList options;
+        QByteArray expectedWarnings;
+    };
+    const Row rows[] = {
+        {german, {"-target-language", "de", "-source-language", "en"}, ""},
+        {noLanguage, {"-target-language", "de"},
+         "phrasegrab warning: Specified target language 'de' disagrees with existing file's "
+         "language ''. Ignoring.\n"},
+        {german, {"-source-language", "en_GB"},
+         "phrasegrab warning: Specified source language 'en_GB' disagrees with existing file's "
+         "language 'en'. Ignoring.\n"},
+    };
+    for (const Row &row : rows) {
+        writeFile(QStringLiteral("x.ts"), row.file);
+        const RunResult result =
+            run(QStringList{"-silent"} + row.options + QStringList{".", "-ts", "x.ts"});
+        EXPECT_EQ(result.errorText, row.expectedWarnings) << qPrintable(row.options.join(' '));
+        EXPECT_EQ(result.status, 0);
+    }
+    // The file's languages are kept.
+    EXPECT_TRUE(dumpTs(QStringLiteral("x.ts")).startsWith("target=de source=en "));
+}
+
+TEST_F(Phrasegrab, FailingFileAmongSeveral)
+{
+    writeCartSources();
+    const QByteArray broken = QByteArray(tsHead) + "<TS version=\"2.0\">\n<context>\n<bogus/>";
+    writeFile(QStringLiteral("a.ts"), broken);
+    writeFile(QStringLiteral("b.phm"), "a:0:{}");
+    // The reader's own text, whatever it is, is passed on unchanged.
+    MessageCatalog probe;
+    CatalogIoOptions probeOptions;
+    ASSERT_FALSE(probe.load(path(QStringLiteral("a.ts")), probeOptions, QStringLiteral("auto")));
+    const QByteArray readerText = probeOptions.diagnosticText().toLocal8Bit();
+    EXPECT_TRUE(readerText.contains(path(QStringLiteral("a.ts")).toLocal8Bit())) << readerText.data();
+    const RunResult result =
+        run({"-silent", "src", "-ts", "c.ts", "a.ts", "b.phm", "d.php", "e.ts11", "c.ts"});
+    EXPECT_EQ(result.errorText,
+              readerText + "\n"
+                    "No loader for format phm found\n"
+                    "Cannot save php files\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(readFile(QStringLiteral("a.ts")), broken);
+    EXPECT_EQ(readFile(QStringLiteral("b.phm")), "a:0:{}");
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("d.php"))));
+    EXPECT_TRUE(dumpTs(QStringLiteral("c.ts")).contains(QStringLiteral("Cart|Total: %1|")));
+    EXPECT_TRUE(readFile(QStringLiteral("e.ts11")).contains("<TS version=\"1.1\">"));
+}
+
+TEST_F(Phrasegrab, NewPhmFileIsCompiled)
+{
+    writeFile(QStringLiteral("a.php"), "<?php tr(\"Hi\");\n");
+    writeFile(QStringLiteral("X.TS"), QByteArray(tsHead) + "<TS version=\"2.0\"></TS>\n");
+    const RunResult result = run({"-silent", ".", "-ts", "new.phm", "X.TS", "X.TS"});
+    EXPECT_EQ(result.errorText, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile(QStringLiteral("new.phm")), "a:2:{s:8:\"contexts\";a:0:{}s:8:\"messages\";a:0:{}}");
+    EXPECT_TRUE(dumpTs(QStringLiteral("X.TS")).contains(QStringLiteral("|Hi||unfinished|")));
+}
+
+TEST_F(Phrasegrab, SameFileNamedTwiceIsUpdatedOnce)
+{
+    writeFile(QStringLiteral("a.php"), "<?php tr(\"Hi\");\n");
+    const RunResult result = run({".", "-ts", "de.ts", "./de.ts"});
+    EXPECT_EQ(result.errorText, "Scanning directory '.'...\n"
+                                "Updating 'de.ts'...\n\n"
+                                "    Found 1 source text(s) (1 new and 0 already existing)\n\n");
+}
+
+TEST_F(Phrasegrab, TemplatesTakeTheClassOfTheirPhpFile)
+{
+    writeFile(QStringLiteral("src/p.php"), "<?php class Page { } tr(\"Title\");\n");
+    writeFile(QStringLiteral("src/p.html.php"), "<h1><?= tr(\"Heading\") ?></h1>\n");
+    writeFile(QStringLiteral("src/q.html.php"), "<p><?= tr(\"Alone\") ?></p>\n");
+    writeFile(QStringLiteral("src/r.php"), "<?php tr(\"Free\");\n");
+    EXPECT_EQ(run({"-silent", "-no-sort", "src", "-ts", "a.ts"}).status, 0);
+    EXPECT_EQ(dumpTs(QStringLiteral("a.ts")),
+              "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
+              "Page|Title||unfinished|[]|src/p.php:1\n"
+              "Page|Heading||unfinished|[]|src/p.html.php:1\n"
+              "|Free||unfinished|[]|src/r.php:1\n"
+              "|Alone||unfinished|[]|src/q.html.php:1\n");
+}
+
+TEST_F(Phrasegrab, UnreadableFilesAreReportedAndSkipped)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    writeFile(QStringLiteral("src/a.php"), "<?php tr(\"A\");\n");
+    writeFile(QStringLiteral("src/b.php"), "<?php tr(\"B\");\n");
+    writeFile(QStringLiteral("ro.ts"), QByteArray(tsHead) + "<TS version=\"2.0\"></TS>\n");
+    QFile::setPermissions(path(QStringLiteral("src/b.php")), QFileDevice::WriteOwner);
+    QFile::setPermissions(path(QStringLiteral("ro.ts")), QFileDevice::ReadOwner);
+    const RunResult result = run({"-silent", "src", "-ts", "ro.ts", "ok.ts"});
+    EXPECT_EQ(result.errorText,
+              "phrasegrab warning: For some reason, 'ro.ts' is not writable.\n\n"
+              "Cannot open " + path(QStringLiteral("src/b.php")).toLocal8Bit()
+                  + ": Permission denied\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dumpTs(QStringLiteral("ok.ts")),
+              "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
+              "|A||unfinished|[]|src/a.php:1\n");
+}
+
+} // namespace
