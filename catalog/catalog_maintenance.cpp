@@ -2,9 +2,12 @@
 // duplicates and reporting them, absolute location file names, and fitting
 // plural translations to the target language.
 //
-// Every operation that changes the list builds the new list in one pass and
-// hands it over with a single setMessages call, so the catalogue's indexes are
-// rebuilt once instead of after every removal.
+// The operations that change the list work on the catalogue's own list taken
+// out of it: while the catalogue still shares the list, the first change would
+// copy every message, which costs more than the operation itself on large
+// catalogues. A read-only pass first finds out whether anything changes at
+// all, so that an untouched catalogue keeps its list and indexes. The list
+// goes back with one setMessages call.
 #include "catalog/message_catalog.h"
 #include "catalog/plural_rules.h"
 #include "catalog/warning_channel.h"
@@ -12,52 +15,88 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
+
+// The catalogue's messages, unshared: the catalogue is left empty until the
+// list goes back through setMessages.
+QList<CatalogMessage> takeMessages(MessageCatalog &catalog)
+{
+    QList<CatalogMessage> messages = catalog.messages();
+    catalog.setMessages(QList<CatalogMessage>());
+    return messages;
+}
 
 // Keeps the messages for which keep() holds, in order; leaves the catalogue
 // untouched when nothing goes.
 void keepMessages(MessageCatalog &catalog, const std::function<bool(const CatalogMessage &)> &keep)
 {
-    const QList<CatalogMessage> &messages = catalog.messages();
-    QList<CatalogMessage> kept;
-    kept.reserve(messages.size());
-    for (const CatalogMessage &message : messages) {
-        if (keep(message))
-            kept.append(message);
-    }
-    if (kept.size() != messages.size())
-        catalog.setMessages(kept);
+    const QList<CatalogMessage> &current = catalog.messages();
+    const auto firstDropped = std::find_if_not(current.cbegin(), current.cend(), keep);
+    if (firstDropped == current.cend())
+        return;
+    const qsizetype start = firstDropped - current.cbegin();
+    QList<CatalogMessage> messages = takeMessages(catalog);
+    messages.erase(std::remove_if(messages.begin() + start, messages.end(),
+                       [&keep](const CatalogMessage &message) { return !keep(message); }),
+        messages.end());
+    catalog.setMessages(messages);
 }
 
 // The four fields that make two messages duplicates. Unlike sameMessage the
 // comment always counts, also for messages with an empty source text, so that
 // context comments that differ only in their comment are never merged.
-struct DuplicateKey {
-    QString context;
-    QString sourceText;
-    QString pluralSourceText;
-    QString comment;
-
-    explicit DuplicateKey(const CatalogMessage &message)
-        : context(message.context())
-        , sourceText(message.sourceText())
-        , pluralSourceText(message.extra(QLatin1String(PluralSourceExtraKey)))
-        , comment(message.comment())
-    {
-    }
-
-    friend bool operator==(const DuplicateKey &a, const DuplicateKey &b)
-    {
-        return a.context == b.context && a.sourceText == b.sourceText
-            && a.pluralSourceText == b.pluralSourceText && a.comment == b.comment;
-    }
-};
-
-size_t qHash(const DuplicateKey &key, size_t seed = 0)
+bool sameFourFields(const CatalogMessage &a, const CatalogMessage &b)
 {
-    return qHashMulti(seed, key.context, key.sourceText, key.pluralSourceText, key.comment);
+    const QString pluralKey = QLatin1String(PluralSourceExtraKey);
+    return a.context() == b.context() && a.sourceText() == b.sourceText()
+        && a.comment() == b.comment() && a.extra(pluralKey) == b.extra(pluralKey);
+}
+
+size_t fourFieldHash(const CatalogMessage &message)
+{
+    return qHashMulti(QHashSeed::globalSeed(), message.context(), message.sourceText(),
+        message.comment(), message.extra(QLatin1String(PluralSourceExtraKey)));
+}
+
+// For each message the position of the first message with the same four
+// fields, or -1 for a first occurrence. An open-addressing table of hashes and
+// positions into the list itself: no key is copied, and 16 bytes a slot touch
+// far less memory than a hash of copied strings on catalogues of 10^5 messages.
+std::vector<int> firstOccurrences(const QList<CatalogMessage> &messages, bool *anyDuplicate)
+{
+    const int count = int(messages.size());
+    std::vector<int> firstOf(count, -1);
+    *anyDuplicate = false;
+    size_t capacity = 16;
+    while (capacity < size_t(count) * 2)
+        capacity *= 2;
+    struct Slot {
+        size_t hash = 0;
+        int position = -1;
+    };
+    std::vector<Slot> table(capacity);
+    const size_t mask = capacity - 1;
+    for (int i = 0; i < count; ++i) {
+        const CatalogMessage &message = messages.at(i);
+        const size_t hash = fourFieldHash(message);
+        size_t index = hash & mask;
+        while (table[index].position >= 0) {
+            const Slot &slot = table[index];
+            if (slot.hash == hash && sameFourFields(messages.at(slot.position), message)) {
+                firstOf[i] = slot.position;
+                *anyDuplicate = true;
+                break;
+            }
+            index = (index + 1) & mask;
+        }
+        if (firstOf[i] < 0)
+            table[index] = Slot { hash, i };
+    }
+    return firstOf;
 }
 
 } // namespace
@@ -86,48 +125,53 @@ void MessageCatalog::dropIdenticalTranslations()
 DuplicateSet MessageCatalog::collapseDuplicates()
 {
     const QList<CatalogMessage> &current = messages();
-    QList<CatalogMessage> kept;
-    kept.reserve(current.size());
-    // Position in kept plus one, so that the 0 of a fresh slot means "new".
-    QHash<DuplicateKey, int> firstPosition;
-    firstPosition.reserve(current.size());
-    // Positions in kept, in the order they first had a duplicate; a flag per
-    // kept message makes each appear once.
-    QList<int> duplicatePositions;
-    QList<bool> isDuplicate;
-    isDuplicate.reserve(current.size());
+    const int count = int(current.size());
+    bool anyDuplicate = false;
+    const std::vector<int> firstOf = firstOccurrences(current, &anyDuplicate);
+    if (!anyDuplicate)
+        return DuplicateSet();
 
-    for (const CatalogMessage &message : current) {
-        int &slot = firstPosition[DuplicateKey(message)];
-        if (slot == 0) {
-            kept.append(message);
-            isDuplicate.append(false);
-            slot = int(kept.size());
+    QList<CatalogMessage> list = takeMessages(*this);
+    // Original positions of the messages that had a duplicate removed, in the
+    // order they were first reported.
+    std::vector<int> reported;
+    std::vector<bool> isReported(count, false);
+    for (int i = 0; i < count; ++i) {
+        if (firstOf[i] < 0)
             continue;
-        }
-        const int position = slot - 1;
-        CatalogMessage &first = kept[position];
-        if (first.isUtf8() != message.isUtf8() && !first.isAlsoNonUtf8()) {
+        const CatalogMessage &duplicate = list.at(i);
+        CatalogMessage &first = list[firstOf[i]];
+        if (first.isUtf8() != duplicate.isUtf8() && !first.isAlsoNonUtf8()) {
             // The two differ only in their marking; the first now stands for both.
             first.setUtf8(true);
             first.setAlsoNonUtf8(true);
-        } else if (!isDuplicate[position]) {
-            isDuplicate[position] = true;
-            duplicatePositions.append(position);
+        } else if (!isReported[firstOf[i]]) {
+            isReported[firstOf[i]] = true;
+            reported.push_back(firstOf[i]);
         }
-        if (!first.hasTranslation() && message.hasTranslation())
-            first.setTranslations(message.translations());
+        if (!first.hasTranslation() && duplicate.hasTranslation())
+            first.setTranslations(duplicate.translations());
     }
 
-    if (kept.size() != current.size())
-        setMessages(kept);
+    // Close the gaps; newPosition maps original positions of kept messages.
+    std::vector<int> newPosition(count, -1);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (firstOf[i] >= 0)
+            continue;
+        if (kept != i)
+            list[kept] = std::move(list[i]);
+        newPosition[i] = kept++;
+    }
+    list.resize(kept);
+    setMessages(list);
 
     // Point into the stored list only after the last change to it.
     DuplicateSet duplicates;
-    duplicates.reserve(duplicatePositions.size());
+    duplicates.reserve(qsizetype(reported.size()));
     const QList<CatalogMessage> &stored = messages();
-    for (int position : duplicatePositions)
-        duplicates.append(&stored.at(position));
+    for (int position : reported)
+        duplicates.append(&stored.at(newPosition[position]));
     return duplicates;
 }
 
@@ -159,32 +203,52 @@ void MessageCatalog::absolutizeLocations(const QDir &directory)
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
 
-    // Many messages share a file; resolving each name once also lets the
+    // Many messages share a file; deciding each name once also lets the
     // rewritten messages share one string per file.
-    QHash<QString, QString> resolved;
-    auto absoluteName = [&](const QString &name) -> QString {
-        auto it = resolved.constFind(name);
-        if (it == resolved.constEnd())
-            it = resolved.insert(name, QFileInfo(name).isRelative() ? base + name : name);
+    QHash<QString, bool> relative;
+    auto isRelative = [&relative](const QString &name) {
+        auto it = relative.constFind(name);
+        if (it == relative.constEnd())
+            it = relative.insert(name, QFileInfo(name).isRelative());
         return *it;
+    };
+    QHash<QString, QString> absolute;
+    auto absoluteName = [&](const QString &name) -> QString {
+        if (!isRelative(name))
+            return name;
+        auto it = absolute.constFind(name);
+        if (it == absolute.constEnd())
+            it = absolute.insert(name, base + name);
+        return *it;
+    };
+    // Rewriting a message whose names are all absolute would give it back
+    // unchanged, so only messages with a relative name are touched.
+    auto needsRewrite = [&isRelative](const CatalogMessage &message) {
+        if (!message.fileName().isEmpty() && isRelative(message.fileName()))
+            return true;
+        for (const SourceLocation &location : message.extraLocations()) {
+            if (isRelative(location.fileName))
+                return true;
+        }
+        return false;
     };
 
     const QList<CatalogMessage> &current = messages();
-    QList<CatalogMessage> rewritten;
-    rewritten.reserve(current.size());
-    for (const CatalogMessage &message : current) {
-        const SourceLocationList locations = message.allLocations();
-        if (locations.isEmpty()) {
-            rewritten.append(message);
+    const auto first = std::find_if(current.cbegin(), current.cend(), needsRewrite);
+    if (first == current.cend())
+        return;
+    const qsizetype start = first - current.cbegin();
+    QList<CatalogMessage> list = takeMessages(*this);
+    for (qsizetype i = start; i < list.size(); ++i) {
+        if (!needsRewrite(list.at(i)))
             continue;
-        }
-        CatalogMessage copy = message;
-        copy.setLocations(SourceLocationList());
+        CatalogMessage &message = list[i];
+        const SourceLocationList locations = message.allLocations();
+        message.setLocations(SourceLocationList());
         for (const SourceLocation &location : locations)
-            copy.addLocation(absoluteName(location.fileName), location.lineNumber);
-        rewritten.append(copy);
+            message.addLocation(absoluteName(location.fileName), location.lineNumber);
     }
-    setMessages(rewritten);
+    setMessages(list);
 }
 
 void MessageCatalog::splitLanguageCode(
