@@ -1,0 +1,207 @@
+// Escaping of texts written into TS documents: a QString form for the legacy
+// codec path and tests, and direct UTF-8 appenders for the writer's buffer.
+#include "formats/ts/ts_text_escaping.h"
+
+#include <QTextCodec>
+
+namespace {
+
+bool isNonCharacter(char16_t code)
+{
+    return code == 0xFFFE || code == 0xFFFF;
+}
+
+// Characters below U+0020 that XML element content keeps as they are.
+bool isKeptControl(char16_t code)
+{
+    return code == u'\t' || code == u'\n';
+}
+
+// Both the QString and the UTF-8 form must agree; the entity texts live here once.
+const char *entityFor(char16_t code)
+{
+    switch (code) {
+    case u'"':
+        return "&quot;";
+    case u'&':
+        return "&amp;";
+    case u'>':
+        return "&gt;";
+    case u'<':
+        return "&lt;";
+    case u'\'':
+        return "&apos;";
+    default:
+        return nullptr;
+    }
+}
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+char *putHex(char *out, uint code)
+{
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = hexDigits[code & 0xF];
+        code >>= 4;
+    } while (code != 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+char *putText(char *out, const char *text)
+{
+    while (*text != '\0')
+        *out++ = *text++;
+    return out;
+}
+
+char *putByteElement(char *out, uint code)
+{
+    out = putText(out, "<byte value=\"x");
+    out = putHex(out, code);
+    return putText(out, "\"/>");
+}
+
+char *putCharacterReference(char *out, uint code)
+{
+    out = putText(out, "&#x");
+    out = putHex(out, code);
+    *out++ = ';';
+    return out;
+}
+
+enum class EscapeMode { Content, Attribute };
+
+// The longest output of one UTF-16 code unit: <byte value="xffff"/>.
+constexpr qsizetype MaxBytesPerUnit = 21;
+// Texts are escaped in slices so that a huge text never needs a huge reserve.
+constexpr qsizetype SliceUnits = 4096;
+
+template <EscapeMode mode>
+void appendEscaped(QByteArray &out, QStringView text)
+{
+    const char16_t *in = text.utf16();
+    const char16_t *const end = in + text.size();
+    while (in < end) {
+        const char16_t *const sliceEnd = in + qMin<qsizetype>(end - in, SliceUnits);
+        const qsizetype oldSize = out.size();
+        // One more unit for a surrogate pair that straddles the slice end.
+        out.resize(oldSize + (sliceEnd - in + 1) * MaxBytesPerUnit);
+        char *dst = out.data() + oldSize;
+        while (in < sliceEnd) {
+            const char16_t code = *in++;
+            if (code < 0x80) {
+                if (const char *entity = entityFor(code)) {
+                    dst = putText(dst, entity);
+                } else if (code >= 0x20) {
+                    *dst++ = char(code);
+                } else if (mode == EscapeMode::Content) {
+                    if (isKeptControl(code))
+                        *dst++ = char(code);
+                    else if (code == u'\r')
+                        dst = putCharacterReference(dst, code);
+                    else
+                        dst = putByteElement(dst, code);
+                } else if (code == u'\t' || code == u'\n' || code == u'\r') {
+                    dst = putCharacterReference(dst, code);
+                } else {
+                    *dst++ = '?';
+                }
+            } else if (code < 0x800) {
+                *dst++ = char(0xC0 | (code >> 6));
+                *dst++ = char(0x80 | (code & 0x3F));
+            } else if (QChar::isHighSurrogate(code)) {
+                if (in < end && QChar::isLowSurrogate(*in)) {
+                    const char32_t ucs4 = QChar::surrogateToUcs4(code, *in++);
+                    *dst++ = char(0xF0 | (ucs4 >> 18));
+                    *dst++ = char(0x80 | ((ucs4 >> 12) & 0x3F));
+                    *dst++ = char(0x80 | ((ucs4 >> 6) & 0x3F));
+                    *dst++ = char(0x80 | (ucs4 & 0x3F));
+                } else {
+                    *dst++ = '?';
+                }
+            } else if (QChar::isLowSurrogate(code)) {
+                *dst++ = '?';
+            } else if (isNonCharacter(code)) {
+                if (mode == EscapeMode::Content)
+                    dst = putByteElement(dst, code);
+                else
+                    *dst++ = '?';
+            } else {
+                *dst++ = char(0xE0 | (code >> 12));
+                *dst++ = char(0x80 | ((code >> 6) & 0x3F));
+                *dst++ = char(0x80 | (code & 0x3F));
+            }
+        }
+        out.resize(dst - out.constData());
+    }
+}
+
+} // namespace
+
+QString characterReference(uint code)
+{
+    char buffer[32];
+    char *end = code <= 0x20 ? putByteElement(buffer, code) : putCharacterReference(buffer, code);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+QString escapeText(QStringView text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 5);
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        char buffer[32];
+        if (const char *entity = code < 0x80 ? entityFor(code) : nullptr)
+            result += QLatin1String(entity);
+        else if (code == u'\r')
+            result += QLatin1String("&#xd;");
+        else if ((code < 0x20 && !isKeptControl(code)) || isNonCharacter(code))
+            result += QLatin1String(buffer, putByteElement(buffer, code) - buffer);
+        else
+            result += character;
+    }
+    return result;
+}
+
+QString encodeLegacyText(const QString &text, bool utf8, TsVersion version,
+                         const QByteArray &codecName)
+{
+    QTextCodec *codec = nullptr;
+    if (!utf8 && version == TsVersion::Ts11 && codecName != "UTF-8")
+        codec = QTextCodec::codecForName(codecName);
+    if (codec == nullptr)
+        return escapeText(text);
+    QByteArray bytes;
+    appendLegacyCodecText(bytes, escapeText(text), codec);
+    return QString::fromLatin1(bytes);
+}
+
+void appendEscapedUtf8(QByteArray &out, QStringView text)
+{
+    appendEscaped<EscapeMode::Content>(out, text);
+}
+
+void appendEscapedAttributeUtf8(QByteArray &out, QStringView text)
+{
+    appendEscaped<EscapeMode::Attribute>(out, text);
+}
+
+void appendLegacyCodecText(QByteArray &out, QStringView escapedText, QTextCodec *codec)
+{
+    const QByteArray bytes = codec->fromUnicode(escapedText);
+    char reference[16];
+    for (const char byte : bytes) {
+        const uchar value = uchar(byte);
+        if (value == 0)
+            break;
+        if (value < 0x7F)
+            out += char(value);
+        else
+            out.append(reference, putCharacterReference(reference, value) - reference);
+    }
+}

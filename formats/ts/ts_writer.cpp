@@ -1,0 +1,388 @@
+// TS writer. The document is built as UTF-8 in one byte buffer that goes to
+// the device whenever it holds about a megabyte, so the device sees few large
+// writes and no text codec runs per character.
+#include "formats/ts/ts_writer.h"
+
+#include "catalog/catalog_io_options.h"
+#include "catalog/message_catalog.h"
+#include "formats/ts/ts_text_escaping.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QRegExp>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype FlushThreshold = 1 << 20;
+
+class TsDocumentWriter {
+public:
+    TsDocumentWriter(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options,
+                     TsVersion version);
+    bool write();
+
+private:
+    using MessageGroup = std::vector<const CatalogMessage *>;
+
+    void writeHead();
+    void writeContext(const QString &name, const MessageGroup &messages);
+    void writeMessage(const CatalogMessage &message, bool passUtf8);
+    void writeLocations(const CatalogMessage &message);
+    void writeLocation(const SourceLocation &location, QString &comparisonFile, bool &first);
+    void writeTranslation(const CatalogMessage &message);
+    void writeTranslationText(const char *indent, QStringView text);
+    void writeExtraElements(const char *indent, const ExtraMap &extras);
+    void writeTextElement(const char *open, const QString &text, const char *close);
+    void writeLegacyText(const QString &text, bool utf8);
+    bool isOmittedExtra(const QString &key) const;
+    const QString &writtenFileName(const QString &fileName);
+    void flush();
+
+    const MessageCatalog &m_catalog;
+    QIODevice &m_device;
+    CatalogIoOptions &m_options;
+    const bool m_isVersion20;
+    const bool m_codecIsUtf8;
+    const bool m_fileIsUtf8;
+    // The codec of the 1.1 legacy text form; null when texts are only escaped.
+    QTextCodec *m_legacyCodec = nullptr;
+    QRegExp m_dropPattern;
+    // Document-wide state of the relative location form.
+    QHash<QString, int> m_lastLines;
+    QString m_currentFile;
+    // Location file names repeat a lot; relativeFilePath is not cheap.
+    QHash<QString, QString> m_writtenNames;
+    QByteArray m_buffer;
+    bool m_result = true;
+    bool m_writeFailed = false;
+};
+
+TsDocumentWriter::TsDocumentWriter(const MessageCatalog &catalog, QIODevice &device,
+                                   CatalogIoOptions &options, TsVersion version)
+    : m_catalog(catalog)
+    , m_device(device)
+    , m_options(options)
+    , m_isVersion20(version == TsVersion::Ts20)
+    , m_codecIsUtf8(catalog.codecName() == "UTF-8")
+    , m_fileIsUtf8(m_isVersion20 || m_codecIsUtf8)
+    , m_dropPattern(options.omittedExtraKeys.join(QLatin1Char('|')), Qt::CaseSensitive,
+                    QRegExp::RegExp)
+{
+    if (!m_fileIsUtf8)
+        m_legacyCodec = QTextCodec::codecForName(catalog.codecName());
+    m_buffer.reserve(FlushThreshold + FlushThreshold / 4);
+}
+
+bool TsDocumentWriter::write()
+{
+    writeHead();
+
+    // Group by context in the order of each context's first message.
+    QHash<QString, qsizetype> groupIndex;
+    std::vector<QString> names;
+    std::vector<MessageGroup> groups;
+    for (const CatalogMessage &message : m_catalog.messages()) {
+        if (message.type() == MessageState::Obsolete
+            && (message.translations().isEmpty() || message.translations().first().isEmpty()))
+            continue;
+        auto it = groupIndex.find(message.context());
+        if (it == groupIndex.end()) {
+            it = groupIndex.insert(message.context(), qsizetype(names.size()));
+            names.push_back(message.context());
+            groups.emplace_back();
+        }
+        groups[size_t(*it)].push_back(&message);
+    }
+    std::vector<size_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (m_options.sortByContext)
+        std::sort(order.begin(), order.end(),
+                  [&names](size_t a, size_t b) { return names[a] < names[b]; });
+
+    for (const size_t index : order)
+        writeContext(names[index], groups[index]);
+    m_buffer += "</TS>\n";
+    flush();
+    return m_result && !m_writeFailed;
+}
+
+void TsDocumentWriter::writeHead()
+{
+    m_buffer += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n";
+    m_buffer += m_isVersion20 ? "<TS version=\"2.0\"" : "<TS version=\"1.1\"";
+    const QString &target = m_catalog.targetLanguage();
+    if (!target.isEmpty() && target != QLatin1String("C")) {
+        m_buffer += " language=\"";
+        appendEscapedAttributeUtf8(m_buffer, target);
+        m_buffer += '"';
+    }
+    const QString &source = m_catalog.sourceLanguage();
+    if (m_isVersion20 && !source.isEmpty() && source != QLatin1String("C")) {
+        m_buffer += " sourcelanguage=\"";
+        appendEscapedAttributeUtf8(m_buffer, source);
+        m_buffer += '"';
+    }
+    m_buffer += ">\n";
+    if (m_catalog.codecName() != "ISO-8859-1") {
+        m_buffer += "<defaultcodec>";
+        m_buffer += m_catalog.codecName();
+        m_buffer += "</defaultcodec>\n";
+    }
+    if (m_isVersion20)
+        writeExtraElements("    ", m_catalog.extras());
+}
+
+void TsDocumentWriter::writeContext(const QString &name, const MessageGroup &messages)
+{
+    const bool firstIsUtf8 = messages.front()->isUtf8();
+    m_buffer += !m_fileIsUtf8 && firstIsUtf8 ? "<context encoding=\"UTF-8\">\n" : "<context>\n";
+    m_buffer += "    <name>";
+    writeLegacyText(name, firstIsUtf8 || m_fileIsUtf8);
+    m_buffer += "</name>\n";
+    for (const CatalogMessage *message : messages) {
+        writeMessage(*message, message->isUtf8());
+        // Version 1.1 writes a message that is both UTF-8 and not a second
+        // time, in the codec's form.
+        if (!m_isVersion20 && message->isUtf8() && message->isAlsoNonUtf8())
+            writeMessage(*message, false);
+        if (m_buffer.size() >= FlushThreshold)
+            flush();
+    }
+    m_buffer += "</context>\n";
+}
+
+void TsDocumentWriter::writeMessage(const CatalogMessage &message, bool passUtf8)
+{
+    m_buffer += "    <message";
+    if (!message.id().isEmpty()) {
+        m_buffer += " id=\"";
+        appendEscapedAttributeUtf8(m_buffer, message.id());
+        m_buffer += '"';
+    }
+    if (!m_codecIsUtf8) {
+        if (!m_isVersion20) {
+            if (passUtf8)
+                m_buffer += " encoding=\"UTF-8\"";
+        } else if (message.isUtf8()) {
+            m_buffer += message.isAlsoNonUtf8() ? " utf8=\"both\"" : " utf8=\"true\"";
+        }
+    }
+    if (message.isPlural())
+        m_buffer += " numerus=\"yes\"";
+    m_buffer += ">\n";
+
+    writeLocations(message);
+
+    m_buffer += "        <source>";
+    writeLegacyText(message.sourceText(), passUtf8);
+    m_buffer += "</source>\n";
+    if (m_isVersion20 && !message.oldSourceText().isEmpty())
+        writeTextElement("        <oldsource>", message.oldSourceText(), "</oldsource>\n");
+    if (!message.comment().isEmpty()) {
+        m_buffer += "        <comment>";
+        writeLegacyText(message.comment(), passUtf8);
+        m_buffer += "</comment>\n";
+    }
+    if (m_isVersion20) {
+        if (!message.oldComment().isEmpty())
+            writeTextElement("        <oldcomment>", message.oldComment(), "</oldcomment>\n");
+        if (!message.extraComment().isEmpty())
+            writeTextElement("        <extracomment>", message.extraComment(),
+                             "</extracomment>\n");
+        if (!message.translatorComment().isEmpty())
+            writeTextElement("        <translatorcomment>", message.translatorComment(),
+                             "</translatorcomment>\n");
+    }
+
+    writeTranslation(message);
+
+    if (m_isVersion20)
+        writeExtraElements("        ", message.extras());
+    if (!message.userData().isEmpty())
+        writeTextElement("        <userdata>", message.userData(), "</userdata>\n");
+    m_buffer += "    </message>\n";
+}
+
+void TsDocumentWriter::writeLocations(const CatalogMessage &message)
+{
+    if (m_catalog.locationStyle() == LocationStyle::Omitted || message.fileName().isEmpty())
+        return;
+    // Only a message's first location may change the current file; the
+    // others are compared with the file named just before them.
+    QString comparisonFile = m_currentFile;
+    bool first = true;
+    writeLocation(SourceLocation { message.fileName(), message.lineNumber() }, comparisonFile,
+                  first);
+    for (const SourceLocation &location : message.extraLocations())
+        writeLocation(location, comparisonFile, first);
+}
+
+void TsDocumentWriter::writeLocation(const SourceLocation &location, QString &comparisonFile,
+                                     bool &first)
+{
+    QString name = writtenFileName(location.fileName);
+    QByteArray lineText;
+    if (m_catalog.locationStyle() == LocationStyle::Relative) {
+        if (location.lineNumber != -1) {
+            int &lastLine = m_lastLines[name];
+            // In 64 bits: the distance between two int lines can exceed int.
+            const qint64 delta = qint64(location.lineNumber) - lastLine;
+            if (delta >= 0)
+                lineText += '+';
+            lineText += QByteArray::number(delta);
+            lastLine = location.lineNumber;
+        }
+        if (name != comparisonFile) {
+            if (first)
+                m_currentFile = name;
+            comparisonFile = name;
+        } else {
+            name.clear();
+        }
+        first = false;
+    } else if (location.lineNumber != -1) {
+        lineText = QByteArray::number(location.lineNumber);
+    }
+
+    m_buffer += "        <location";
+    if (!name.isEmpty()) {
+        m_buffer += " filename=\"";
+        appendEscapedAttributeUtf8(m_buffer, name);
+        m_buffer += '"';
+    }
+    if (!lineText.isEmpty()) {
+        m_buffer += " line=\"";
+        m_buffer += lineText;
+        m_buffer += '"';
+    }
+    m_buffer += "/>\n";
+}
+
+void TsDocumentWriter::writeTranslation(const CatalogMessage &message)
+{
+    m_buffer += "        <translation";
+    if (message.type() == MessageState::Unfinished)
+        m_buffer += " type=\"unfinished\"";
+    else if (message.type() == MessageState::Obsolete)
+        m_buffer += " type=\"obsolete\"";
+
+    if (message.isPlural()) {
+        m_buffer += '>';
+        const QStringList forms = m_catalog.fittedTranslations(message, m_options, &m_result);
+        for (const QString &form : forms) {
+            m_buffer += "\n            <numerusform";
+            writeTranslationText("            ", form);
+            m_buffer += "</numerusform>";
+        }
+        m_buffer += "\n        ";
+    } else {
+        const QStringList &translations = message.translations();
+        writeTranslationText("        ",
+                             translations.isEmpty() ? QStringView() : QStringView(translations.first()));
+    }
+    m_buffer += "</translation>\n";
+}
+
+void TsDocumentWriter::writeTranslationText(const char *indent, QStringView text)
+{
+    const QChar separator(LengthVariantSeparator);
+    if (!text.contains(separator)) {
+        m_buffer += '>';
+        appendEscapedUtf8(m_buffer, text);
+        return;
+    }
+    m_buffer += " variants=\"yes\">";
+    // Empty pieces are kept: a leading, trailing or doubled separator stands
+    // for an empty variant.
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(separator, start);
+        m_buffer += "\n    ";
+        m_buffer += indent;
+        m_buffer += "<lengthvariant>";
+        appendEscapedUtf8(m_buffer, text.mid(start, end < 0 ? -1 : end - start));
+        m_buffer += "</lengthvariant>";
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    m_buffer += '\n';
+    m_buffer += indent;
+}
+
+void TsDocumentWriter::writeExtraElements(const char *indent, const ExtraMap &extras)
+{
+    // QMap iterates in key order, which makes the output deterministic.
+    for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
+        if (isOmittedExtra(it.key()))
+            continue;
+        const QByteArray key = it.key().toUtf8();
+        m_buffer += indent;
+        m_buffer += "<extra-";
+        m_buffer += key;
+        m_buffer += '>';
+        appendEscapedUtf8(m_buffer, it.value());
+        m_buffer += "</extra-";
+        m_buffer += key;
+        m_buffer += ">\n";
+    }
+}
+
+void TsDocumentWriter::writeTextElement(const char *open, const QString &text, const char *close)
+{
+    m_buffer += open;
+    appendEscapedUtf8(m_buffer, text);
+    m_buffer += close;
+}
+
+void TsDocumentWriter::writeLegacyText(const QString &text, bool utf8)
+{
+    if (m_legacyCodec != nullptr && !utf8)
+        appendLegacyCodecText(m_buffer, escapeText(text), m_legacyCodec);
+    else
+        appendEscapedUtf8(m_buffer, text);
+}
+
+bool TsDocumentWriter::isOmittedExtra(const QString &key) const
+{
+    // The empty pattern matches exactly the empty key; no need to run it.
+    if (m_options.omittedExtraKeys.isEmpty())
+        return key.isEmpty();
+    return m_dropPattern.exactMatch(key);
+}
+
+const QString &TsDocumentWriter::writtenFileName(const QString &fileName)
+{
+    auto it = m_writtenNames.find(fileName);
+    if (it == m_writtenNames.end()) {
+        QString name = m_options.outputDir.relativeFilePath(fileName);
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        it = m_writtenNames.insert(fileName, name);
+    }
+    return *it;
+}
+
+void TsDocumentWriter::flush()
+{
+    if (!m_writeFailed && !m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size()) {
+        // A short or failed write would leave a cut document behind a true
+        // result; report it, and write nothing more.
+        m_writeFailed = true;
+        m_options.addDiagnostic(QStringLiteral("Cannot write TS file: %1").arg(m_device.errorString()));
+    }
+    m_buffer.resize(0);
+}
+
+} // namespace
+
+bool writeTsFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options,
+                 TsVersion version)
+{
+    TsDocumentWriter writer(catalog, device, options, version);
+    return writer.write();
+}

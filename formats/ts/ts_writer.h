@@ -1,0 +1,32 @@
+// Writer of TS documents ("Qt translation sources"), versions 1.1 and 2.0.
+//
+// The document is UTF-8 without byte-order mark, every line ends in a single
+// line feed, and indentation is made of spaces (4 for name and message, 8 for
+// the children of message, 12 for numerusform, 16 for a lengthvariant inside
+// a numerusform). Messages are grouped by context in the order of each
+// context's first message (sorted by name when options.sortByContext is set);
+// obsolete messages without a translation are left out. Locations are written
+// relative to options.outputDir, in the relative form (line deltas, a file
+// name only where it changes) or the absolute form as the catalogue's
+// location style says, or not at all. Plural translations are fitted to the
+// number of plural forms of the catalogue's target language. Extras are
+// written sorted by key; keys matching options.omittedExtraKeys are left out.
+//
+// Version 1.1 has no source language, extras, old texts or extra comments;
+// it marks UTF-8 messages with encoding="UTF-8", writes the source, comment
+// and context name of other messages in the codec's legacy byte form, and
+// writes a message that is both UTF-8 and not twice.
+#pragma once
+
+#include "formats/ts/ts_version.h"
+
+class MessageCatalog;
+class QIODevice;
+struct CatalogIoOptions;
+
+// Writes the whole document to the open device, which stays open. Returns
+// false when plural forms had to be removed (the document is still complete;
+// one text per such message and pass goes to options.diagnostics) or when the
+// device refused data (one text naming the device's error).
+bool writeTsFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options,
+                 TsVersion version);
