@@ -187,6 +187,26 @@ TEST(CatalogMaintenance, DuplicateSetPointsIntoTheStoredMessages)
     EXPECT_EQ(&catalog.messages().at(0), duplicates.at(1));
 }
 
+// The operations change the catalogue's list in place; a copy of the
+// catalogue taken before must keep its own messages.
+TEST(CatalogMaintenance, OperationsLeaveCopiesAlone)
+{
+    const QList<CatalogMessage> input = {
+        withType(withLocations(message(C, "A"), { { "a.php", 1 } }), MessageState::Obsolete),
+        withLocations(message(C, "A"), { { "b.php", 2 } }),
+        message(C, "B", QString(), { "B" }),
+    };
+    const std::string before = dump(catalogOf(input));
+    MessageCatalog catalog = catalogOf(input);
+    const MessageCatalog copy = catalog;
+    catalog.absolutizeLocations(QDir(QStringLiteral("/p")));
+    catalog.collapseDuplicates();
+    catalog.dropIdenticalTranslations();
+    catalog.dropObsolete();
+    EXPECT_EQ("", dump(catalog));
+    EXPECT_EQ(before, dump(copy));
+}
+
 TEST(CatalogMaintenance, WarnDuplicatesPrintsTheReport)
 {
     MessageCatalog catalog
