@@ -83,11 +83,19 @@ void SerializeWriter::flushIfFull()
 
 void SerializeWriter::flush()
 {
-    if (!m_failed && !m_buffer.isEmpty()) {
-        // A short write to a file means the device gave up (a full disk), so
-        // it counts as a failure like -1 does.
-        if (m_device.write(m_buffer.constData(), m_buffer.size()) != m_buffer.size())
+    // A short write is not yet a failure: a file that reaches a limit takes
+    // what fits, and only the next write reports the error (and leaves it
+    // on the device, where the caller finds it).
+    const char *data = m_buffer.constData();
+    qint64 remaining = m_buffer.size();
+    while (!m_failed && remaining > 0) {
+        const qint64 written = m_device.write(data, remaining);
+        if (written <= 0) {
             m_failed = true;
+        } else {
+            data += written;
+            remaining -= written;
+        }
     }
     m_buffer.resize(0); // keeps the capacity for the next chunk
 }

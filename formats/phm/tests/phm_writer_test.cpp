@@ -212,6 +212,7 @@ public:
         open(WriteOnly);
     }
     QByteArray written;
+    qint64 maximumPerWrite = -1;
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -220,7 +221,9 @@ protected:
         const qint64 room = m_capacity - written.size();
         if (room <= 0)
             return -1;
-        const qint64 taken = qMin(room, size);
+        qint64 taken = qMin(room, size);
+        if (maximumPerWrite > 0)
+            taken = qMin(taken, maximumPerWrite);
         written.append(data, taken);
         return taken;
     }
@@ -245,10 +248,18 @@ TEST(PhmWriter, ReportsRefusedWrites)
         EXPECT_LE(device.written.size(), capacity) << capacity;
     }
 
+    // A device that takes a little at a time is not failing; the whole file
+    // still arrives.
+    FillingDevice trickle(1 << 30);
+    trickle.maximumPerWrite = 1000;
+    CatalogIoOptions trickleOptions;
+    EXPECT_TRUE(savePhmFile(catalog, trickle, trickleOptions));
+
     // With room for everything the same catalogue is written in full.
     FillingDevice roomy(1 << 30);
     CatalogIoOptions options;
     EXPECT_TRUE(savePhmFile(catalog, roomy, options));
+    EXPECT_EQ(roomy.written.toStdString(), trickle.written.toStdString());
     EXPECT_TRUE(roomy.written.endsWith("\";}}}"));
     EXPECT_TRUE(roomy.written.startsWith("a:2:{s:8:\"contexts\";a:1:{i:0;s:7:\"Context\";}"
                                          "s:8:\"messages\";a:"));

@@ -10,11 +10,10 @@
 
 QString runPhpCheck(const QString &phmFile, const QList<PhpLookup> &lookups)
 {
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString php = environment.value(QStringLiteral("PHP"));
-    const QString script = environment.value(QStringLiteral("PHM_CHECK_SCRIPT"));
-    if (php.isEmpty() || script.isEmpty())
-        return QStringLiteral("PHP or PHM_CHECK_SCRIPT not set; run the test through CTest\n");
+    const QString php = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PHP"));
+    if (php.isEmpty())
+        return QStringLiteral("PHP is not set; run the test through CTest\n");
+    const QString script = QStringLiteral(PHM_CHECK_SCRIPT);
 
     QJsonArray rows;
     for (const PhpLookup &lookup : lookups) {

@@ -1,7 +1,6 @@
 // Runs real PHP on a PHM file: the harness runtime/php/tests/phm_check.php
 // unserializes it and asks the runtime class PhmTranslator for translations.
-// The php program comes from the environment variable PHP, the harness from
-// PHM_CHECK_SCRIPT (both set by CTest).
+// The php program comes from the environment variable PHP (set by CTest).
 #pragma once
 
 #include <QList>

@@ -1,0 +1,99 @@
+// The release flow of phrasebake.
+#include "release-tool/release_flow.h"
+
+#include "catalog/catalog_io_options.h"
+#include "catalog/format_registry.h"
+#include "catalog/message_catalog.h"
+#include "catalog/warning_channel.h"
+
+bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
+{
+    CatalogIoOptions options;
+    if (!catalog.load(fileName, options, QStringLiteral("auto"))) {
+        printWarning(QStringLiteral("phrasebake error: %1\n").arg(options.diagnosticText()));
+        return false;
+    }
+    if (!options.diagnostics.isEmpty())
+        printWarning(options.diagnosticText());
+    return true;
+}
+
+QString phmFileNameFor(const QString &tsFileName)
+{
+    QString name = tsFileName;
+    for (const FormatHandler &handler : formatHandlers()) {
+        const QString suffix = QLatin1Char('.') + handler.extension;
+        if (name.endsWith(suffix)) {
+            name.chop(suffix.size());
+            break;
+        }
+    }
+    return name + QLatin1String(".phm");
+}
+
+bool releaseCatalog(
+    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings)
+{
+    {
+        // The set points into the catalogue, so it is used up before the
+        // catalogue changes again.
+        const DuplicateSet duplicates = catalog.collapseDuplicates();
+        MessageCatalog::warnDuplicates(outputName, duplicates, settings.verbose);
+    }
+    if (settings.verbose)
+        printWarning(QStringLiteral("Updating '%1'...\n").arg(outputName));
+    if (settings.removeIdentical) {
+        if (settings.verbose) {
+            printWarning(QStringLiteral("Removing translations equal to source text in '%1'...\n")
+                             .arg(outputName));
+        }
+        catalog.dropIdenticalTranslations();
+    }
+
+    CatalogIoOptions options;
+    options.verbose = settings.verbose;
+    options.skipUnfinished = settings.ignoreUnfinished;
+    if (!catalog.save(outputName, options, QStringLiteral("phm"))) {
+        printWarning(QStringLiteral("phrasebake error: cannot save '%1': %2\n")
+                         .arg(outputName, options.diagnosticText()));
+        return false;
+    }
+    if (!options.diagnostics.isEmpty())
+        printWarning(options.diagnosticText());
+    return true;
+}
+
+bool releaseTsFile(const QString &tsFileName, const ReleaseSettings &settings)
+{
+    MessageCatalog catalog;
+    if (!loadReleaseInput(catalog, tsFileName))
+        return false;
+    return releaseCatalog(catalog, phmFileNameFor(tsFileName), settings);
+}
+
+int runRelease(const QStringList &arguments)
+{
+    ReleaseSettings settings;
+    switch (parseReleaseArguments(arguments, &settings)) {
+    case ReleaseCommand::ShowHelp:
+        printWarning(releaseUsageText());
+        return 0;
+    case ReleaseCommand::UsageError:
+        printWarning(releaseUsageText());
+        return 1;
+    case ReleaseCommand::Run:
+        break;
+    }
+
+    const bool combined = !settings.phmOutputName.isEmpty();
+    MessageCatalog combinedCatalog;
+    for (const QString &fileName : releaseInputFiles(arguments, settings)) {
+        const bool ok = combined ? loadReleaseInput(combinedCatalog, fileName)
+                                 : releaseTsFile(fileName, settings);
+        if (!ok)
+            return 1;
+    }
+    if (combined && !releaseCatalog(combinedCatalog, settings.phmOutputName, settings))
+        return 1;
+    return 0;
+}

@@ -1,0 +1,37 @@
+// Command line of phrasebake: the settings of one run and the two passes
+// over the arguments (first the options, then the TS files to process).
+//
+//   phrasebake [options] ts-files [-phm phm-file]
+//
+// Arguments are compared exactly. -help, an unknown argument beginning with
+// '-' (a lone '-' included) and a trailing -phm end the first pass at once;
+// the first of them met decides the outcome.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct ReleaseSettings {
+    bool verbose = true; // -silent clears, -verbose sets; the last one wins
+    bool ignoreUnfinished = false; // -nounfinished
+    bool removeIdentical = false; // -removeidentical
+    QString phmOutputName; // -phm <name>; empty means one PHM file per TS file
+    int tsFileCount = 0; // arguments that are neither options nor the -phm value
+};
+
+enum class ReleaseCommand {
+    Run, // process the files
+    ShowHelp, // print the usage text, exit status 0
+    UsageError, // print the usage text, exit status 1
+};
+
+// The first pass over the arguments after the program name (arguments[0]).
+// UsageError also when there is no argument or no TS file name at all.
+ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettings *settings);
+
+// The second pass: the arguments after the program name that neither begin
+// with '-' nor equal the PHM output name, in order.
+QStringList releaseInputFiles(const QStringList &arguments, const ReleaseSettings &settings);
+
+// The usage text, ending in a newline of its own.
+QString releaseUsageText();

@@ -1,0 +1,465 @@
+// phrasebake end to end: the real program (path from PHRASEBAKE) on TS files
+// in a temporary directory, with its exit status, exact standard error, the
+// PHM files it writes and real PHP reading them.
+#include "formats/phm/tests/php_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    QByteArray standardError;
+    QByteArray standardOutput;
+};
+
+// The usage text followed by the newline of the warning channel.
+const char usage[] = "Usage:\n"
+                     "    phrasebake [options] ts-files [-phm phm-file]\n"
+                     "\n"
+                     "Options:\n"
+                     "    -help  Display this information and exit.\n"
+                     "    -nounfinished\n"
+                     "           Do not include unfinished translations.\n"
+                     "    -removeidentical\n"
+                     "           If the translated text is the same as\n"
+                     "           the source text, do not include the message.\n"
+                     "    -silent\n"
+                     "           Do not explain what is being done.\n"
+                     "\n";
+
+// The documented example as a TS file.
+const char exampleTs[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.0" language="de">
+<context>
+    <name>Main</name>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>Main</source>
+        <translation type="unfinished">Start</translation>
+    </message>
+</context>
+<context>
+    <name></name>
+    <message>
+        <source>Open</source>
+        <comment>verb</comment>
+        <translation>Öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>Tools</name>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Old</name>
+    <message>
+        <source>Gone</source>
+        <translation type="obsolete">Weg</translation>
+    </message>
+</context>
+</TS>
+)";
+
+const char examplePhm[]
+    = "a:2:{s:8:\"contexts\";a:2:{i:0;s:4:\"Main\";i:1;s:4:\"Help\";}"
+      "s:8:\"messages\";a:2:{"
+      "i:-1678041587;a:4:{i:0;N;i:1;s:4:\"Open\";i:2;s:4:\"verb\";i:3;s:7:\"Öffnen\";}"
+      "i:-1213230648;a:8:{i:0;i:0;i:1;s:4:\"Help\";i:2;N;i:3;s:5:\"Hilfe\";"
+      "i:4;i:1;i:5;s:4:\"Main\";i:6;N;i:7;s:5:\"Start\";}}}";
+
+const char examplePhmWithoutUnfinished[]
+    = "a:2:{s:8:\"contexts\";a:1:{i:0;s:4:\"Main\";}"
+      "s:8:\"messages\";a:2:{"
+      "i:-1678041587;a:4:{i:0;N;i:1;s:4:\"Open\";i:2;s:4:\"verb\";i:3;s:7:\"Öffnen\";}"
+      "i:-1213230648;a:4:{i:0;i:0;i:1;s:4:\"Help\";i:2;N;i:3;s:5:\"Hilfe\";}}}";
+
+// A TS file of one context with the given message elements.
+QByteArray tsFile(const QByteArray &context, const QByteArray &messages)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+           "<TS version=\"2.0\" language=\"fr\">\n<context>\n    <name>"
+        + context + "</name>\n" + messages + "</context>\n</TS>\n";
+}
+
+QByteArray finishedMessage(const QByteArray &source, const QByteArray &translation)
+{
+    return "    <message>\n        <source>" + source + "</source>\n        <translation>"
+        + translation + "</translation>\n    </message>\n";
+}
+
+class Phrasebake : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_directory.isValid()); }
+
+    QString path(const QString &name) const { return m_directory.filePath(name); }
+
+    void writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(bytes);
+    }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    }
+
+    // The files in the directory, sorted, hidden ones included.
+    QString listing() const
+    {
+        return QDir(m_directory.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+            .join(QLatin1Char(' '));
+    }
+
+    // Runs phrasebake in the directory; stdoutFile, when given, receives
+    // standard output instead of the returned run.
+    ProgramRun run(const QStringList &arguments, const QString &stdoutFile = QString()) const
+    {
+        return runProgram(program(), arguments, stdoutFile);
+    }
+
+    ProgramRun runProgram(const QString &program, const QStringList &arguments,
+        const QString &stdoutFile = QString()) const
+    {
+        ProgramRun result;
+        if (program.isEmpty()) {
+            result.standardError = "PHRASEBAKE is not set; run the test through CTest";
+            return result;
+        }
+        QProcess process;
+        process.setWorkingDirectory(m_directory.path());
+        if (!stdoutFile.isEmpty())
+            process.setStandardOutputFile(stdoutFile);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000)) {
+            result.standardError = "did not finish: " + process.errorString().toUtf8();
+            return result;
+        }
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.standardError = process.readAllStandardError();
+        result.standardOutput = process.readAllStandardOutput();
+        return result;
+    }
+
+    static QString program()
+    {
+        return QProcessEnvironment::systemEnvironment().value(QStringLiteral("PHRASEBAKE"));
+    }
+
+private:
+    QTemporaryDir m_directory;
+};
+
+TEST_F(Phrasebake, CommandLineErrorsPrintUsage)
+{
+    writeFile("de.ts", exampleTs);
+    const struct {
+        QStringList arguments;
+        int status;
+    } rows[] = {
+        { {}, 1 },
+        { { "-silent" }, 1 },
+        { { "de.ts", "-phm" }, 1 },
+        { { "-x", "de.ts" }, 1 },
+        { { "-" }, 1 },
+        { { "de.ts", "-" }, 1 },
+        { { "-x", "-help" }, 1 },
+        { { "-help", "de.ts" }, 0 },
+        { { "de.ts", "-help" }, 0 },
+    };
+    for (const auto &row : rows) {
+        const std::string arguments = row.arguments.join(' ').toStdString();
+        const ProgramRun result = run(row.arguments);
+        EXPECT_EQ(row.status, result.status) << arguments;
+        EXPECT_EQ(usage, result.standardError.toStdString()) << arguments;
+        EXPECT_EQ("", result.standardOutput.toStdString()) << arguments;
+        EXPECT_EQ("de.ts", listing().toStdString()) << arguments;
+    }
+}
+
+TEST_F(Phrasebake, PerFileModeWritesDocumentedExample)
+{
+    writeFile("de.ts", exampleTs);
+    writeFile("fr.ts20", tsFile("Main", finishedMessage("Help", "Aide")));
+    const ProgramRun result = run({ "de.ts", "fr.ts20" });
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("Updating 'de.phm'...\n\n"
+              "    Generated 3 translation(s) (2 finished and 1 unfinished)\n\n"
+              "    Ignored 1 untranslated source text(s)\n\n"
+              "Updating 'fr.phm'...\n\n"
+              "    Generated 1 translation(s) (1 finished and 0 unfinished)\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ("", result.standardOutput.toStdString());
+    EXPECT_EQ(examplePhm, readFile("de.phm").toStdString());
+    EXPECT_EQ("a:2:{s:8:\"contexts\";a:1:{i:0;s:4:\"Main\";}s:8:\"messages\";a:1:{"
+              "i:-1213230648;a:4:{i:0;i:0;i:1;s:4:\"Help\";i:2;N;i:3;s:4:\"Aide\";}}}",
+        readFile("fr.phm").toStdString());
+    EXPECT_EQ("de.phm de.ts fr.phm fr.ts20", listing().toStdString());
+
+    EXPECT_EQ("checked 6 lookups\n",
+        runPhpCheck(path("de.phm"),
+            { { "Main", "Help", std::nullopt, "Hilfe" }, { "Help", "Main", std::nullopt, "Start" },
+                { "", "Open", QStringLiteral("verb"), QStringLiteral("Öffnen") },
+                { "Tools", "Quit", std::nullopt, "Quit" }, { "Old", "Gone", std::nullopt, "Gone" },
+                { "Main", "Help", QStringLiteral("verb"), "Help" } })
+            .toStdString());
+}
+
+TEST_F(Phrasebake, LeavesOutUnfinishedMessages)
+{
+    writeFile("de.ts", exampleTs);
+    const ProgramRun result = run({ "-nounfinished", "de.ts" });
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("Updating 'de.phm'...\n\n"
+              "    Generated 2 translation(s) (2 finished and 0 unfinished)\n\n"
+              "    Ignored 1 untranslated source text(s)\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ(examplePhmWithoutUnfinished, readFile("de.phm").toStdString());
+}
+
+TEST_F(Phrasebake, NamesOutputAfterInput)
+{
+    const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
+    const char *inputs[] = { "messages.ts20", "upper.TS", "other.xml", "plain" };
+    for (const char *input : inputs)
+        writeFile(input, ts);
+    const ProgramRun result = run({ "-silent", "messages.ts20", "upper.TS", "other.xml", "plain" });
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.standardError.toStdString());
+    EXPECT_EQ("messages.phm messages.ts20 other.xml other.xml.phm plain plain.phm upper.TS "
+              "upper.TS.phm",
+        listing().toStdString());
+}
+
+TEST_F(Phrasebake, CombinedModeMergesFiles)
+{
+    // The same message in both files; the first occurrence has no
+    // translation and takes the second one's.
+    writeFile("a.ts",
+        tsFile("Main",
+            "    <message>\n        <source>Help</source>\n"
+            "        <translation type=\"unfinished\"></translation>\n"
+            "    </message>\n"
+                + finishedMessage("OK", "OK")));
+    writeFile(
+        "b.ts", tsFile("Main", finishedMessage("Help", "Hilfe") + finishedMessage("Quit", "Ende")));
+    const ProgramRun verbose = run({ "a.ts", "b.ts", "-removeidentical", "-phm", "all.phm" });
+    EXPECT_EQ(0, verbose.status);
+    EXPECT_EQ("Warning: dropping duplicate messages in 'all.phm':\n"
+              "\n* Context: Main\n* Source: Help\n"
+              "\n"
+              "Updating 'all.phm'...\n\n"
+              "Removing translations equal to source text in 'all.phm'...\n\n"
+              "    Generated 2 translation(s) (1 finished and 1 unfinished)\n\n",
+        verbose.standardError.toStdString());
+    EXPECT_EQ("a.ts all.phm b.ts", listing().toStdString());
+    // The first Help stays (unfinished) with the translation of the second;
+    // OK is dropped as identical.
+    EXPECT_EQ("a:2:{s:8:\"contexts\";a:1:{i:0;s:4:\"Main\";}s:8:\"messages\";a:2:{"
+              "i:-1213230648;a:4:{i:0;i:0;i:1;s:4:\"Help\";i:2;N;i:3;s:5:\"Hilfe\";}"
+              "i:-58582287;a:4:{i:0;i:0;i:1;s:4:\"Quit\";i:2;N;i:3;s:4:\"Ende\";}}}",
+        readFile("all.phm").toStdString());
+
+    const ProgramRun silent = run({ "-silent", "a.ts", "b.ts", "-phm", "all.phm" });
+    EXPECT_EQ(0, silent.status);
+    EXPECT_EQ("Warning: dropping duplicate messages in 'all.phm'\n(try -verbose for more info).\n",
+        silent.standardError.toStdString());
+}
+
+TEST_F(Phrasebake, WritesStandardOutputForDash)
+{
+    writeFile("de.ts", exampleTs);
+    const ProgramRun result = run({ "de.ts", "-phm", "-" });
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("Updating '-'...\n\n"
+              "    Generated 3 translation(s) (2 finished and 1 unfinished)\n\n"
+              "    Ignored 1 untranslated source text(s)\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ(examplePhm, result.standardOutput.toStdString());
+    EXPECT_EQ("de.ts", listing().toStdString());
+}
+
+TEST_F(Phrasebake, StopsAtFirstFailingLoad)
+{
+    writeFile("a.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    writeFile("b.ts", "<?xml version=\"1.0\"?>\n<TS version=\"2.0\">\n<foo/>\n</TS>\n");
+    writeFile("c.ts", tsFile("Main", finishedMessage("Help", "Aide")));
+    const struct {
+        const char *name;
+        QStringList arguments;
+        const char *expectedStderr;
+        const char *expectedListing;
+    } rows[] = {
+        { "second of three fails to parse", { "-silent", "a.ts", "b.ts", "c.ts" },
+            "phrasebake error: Unexpected tag <foo> at b.ts:3:6\n\n", "a.phm a.ts b.ts c.ts" },
+        { "missing file", { "-silent", "missing.ts", "a.ts" },
+            "phrasebake error: Cannot open missing.ts: No such file or directory\n\n",
+            "a.phm a.ts b.ts c.ts" },
+        { "combined mode saves nothing", { "-silent", "c.ts", "b.ts", "-phm", "all.phm" },
+            "phrasebake error: Unexpected tag <foo> at b.ts:3:6\n\n", "a.phm a.ts b.ts c.ts" },
+        { "first -phm value read as a missing TS file",
+            { "-silent", "-phm", "out.phm", "-phm", "all.phm", "c.ts" },
+            "phrasebake error: Cannot open out.phm: No such file or directory\n\n",
+            "a.phm a.ts b.ts c.ts" },
+        { "first -phm value read as an existing PHM file",
+            { "-silent", "-phm", "a.phm", "-phm", "all.phm", "c.ts" },
+            "phrasebake error: No loader for format phm found\n\n", "a.phm a.ts b.ts c.ts" },
+    };
+    for (const auto &row : rows) {
+        const ProgramRun result = run(row.arguments);
+        EXPECT_EQ(1, result.status) << row.name;
+        EXPECT_EQ(row.expectedStderr, result.standardError.toStdString()) << row.name;
+        EXPECT_EQ(row.expectedListing, listing().toStdString()) << row.name;
+    }
+}
+
+TEST_F(Phrasebake, ReportsSaveFailures)
+{
+    writeFile("de.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    const struct {
+        const char *name;
+        QStringList arguments;
+        QString stdoutFile;
+        const char *expectedStderr;
+    } rows[] = {
+        { "missing directory", { "-silent", "de.ts", "-phm", "missing/all.phm" }, QString(),
+            "phrasebake error: cannot save 'missing/all.phm': "
+            "Cannot create missing/all.phm: No such file or directory\n\n" },
+        { "full device", { "-silent", "de.ts", "-phm", "/dev/full" }, QString(),
+            "phrasebake error: cannot save '/dev/full': "
+            "Cannot write /dev/full: No space left on device\n\n" },
+        { "full standard output", { "-silent", "de.ts", "-phm", "-" }, QStringLiteral("/dev/full"),
+            "phrasebake error: cannot save '-': Cannot write stdout: No space left on device\n\n" },
+    };
+    for (const auto &row : rows) {
+        const ProgramRun result = run(row.arguments, row.stdoutFile);
+        EXPECT_EQ(1, result.status) << row.name;
+        EXPECT_EQ(row.expectedStderr, result.standardError.toStdString()) << row.name;
+        EXPECT_EQ("de.ts", listing().toStdString()) << row.name;
+    }
+}
+
+TEST_F(Phrasebake, ReadOnlyDirectory)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_TRUE(QDir(path(".")).mkdir("locked"));
+    writeFile("locked/de.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    const ProgramRun result = run({ "-silent", "locked/de.ts" });
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("phrasebake error: cannot save 'locked/de.phm': "
+              "Cannot create locked/de.phm: Permission denied\n\n",
+        result.standardError.toStdString());
+    EXPECT_FALSE(QFile::exists(path("locked/de.phm")));
+}
+
+// A write that fails in the middle of the file (here through the file size
+// limit, which works for root too) leaves an earlier PHM file as it was.
+TEST_F(Phrasebake, FailedWriteKeepsEarlierFile)
+{
+    QByteArray messages;
+    for (int i = 0; i < 3000; ++i)
+        messages += finishedMessage(
+            "Message " + QByteArray::number(i), "Nachricht " + QByteArray::number(i));
+    writeFile("de.ts", tsFile("Main", messages));
+    writeFile("de.phm", "earlier good file");
+    // The shell ignores SIGXFSZ, so the limit shows as a failing write.
+    const ProgramRun result = runProgram("/bin/sh",
+        { "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"", program(), "-silent", "de.ts" });
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("phrasebake error: cannot save 'de.phm': Cannot write de.phm: File too large\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ("earlier good file", readFile("de.phm").toStdString());
+    EXPECT_EQ("de.phm de.ts", listing().toStdString());
+}
+
+// Real PHP on a file compiled from TS: multibyte texts, empty contexts and
+// comments, plural messages and colliding hashes.
+TEST_F(Phrasebake, PhpReadsCompiledFile)
+{
+    writeFile("rich.ts", R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.0" language="ru">
+<context>
+    <name></name>
+    <message>
+        <source>naïve &amp; "quoted"; {braces}</source>
+        <translation>наивный &amp; «в кавычках»; {скобки}</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>verb</comment>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>Menü</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n файл</numerusform>
+            <numerusform>%n файла</numerusform>
+            <numerusform>%n файлов</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Beta</source>
+        <translation>Бета 😀</translation>
+    </message>
+</context>
+<context>
+    <name>Beta</name>
+    <message>
+        <source>Menü</source>
+        <translation>Меню</translation>
+    </message>
+</context>
+</TS>
+)");
+    const ProgramRun result = run({ "-silent", "rich.ts" });
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.standardError.toStdString());
+    const QString menu = QStringLiteral("Menü");
+    EXPECT_EQ("checked 9 lookups\n",
+        runPhpCheck(path("rich.phm"),
+            { { "", QStringLiteral("naïve & \"quoted\"; {braces}"), std::nullopt,
+                  QStringLiteral("наивный & «в кавычках»; {скобки}") },
+                { "", "Open", QStringLiteral("verb"), QStringLiteral("Открыть") },
+                { "", "Open", std::nullopt, "Open" }, { "", "Empty", std::nullopt, "Empty" },
+                { menu, "%n file(s)", std::nullopt, QStringLiteral("%n файл") },
+                { menu, "Beta", std::nullopt, QStringLiteral("Бета 😀") },
+                { "Beta", menu, std::nullopt, QStringLiteral("Меню") },
+                { "App\\" + menu, "Beta", std::nullopt, QStringLiteral("Бета 😀"), true },
+                { "Beta", "Unknown", std::nullopt, "Unknown" } })
+            .toStdString());
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The two passes over the phrasebake arguments.
+#include "release-tool/release_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString describe(ReleaseCommand command, const ReleaseSettings &settings, const QStringList &files)
+{
+    const char *names[] = { "run", "help", "usage" };
+    return QStringLiteral("%1 verbose=%2 nounfinished=%3 removeidentical=%4 phm=[%5] count=%6 "
+                          "files=[%7]")
+        .arg(QLatin1String(names[int(command)]))
+        .arg(settings.verbose)
+        .arg(settings.ignoreUnfinished)
+        .arg(settings.removeIdentical)
+        .arg(settings.phmOutputName)
+        .arg(settings.tsFileCount)
+        .arg(files.join(QLatin1Char(',')));
+}
+
+TEST(ReleaseOptions, ParsesBothPasses)
+{
+    const struct {
+        QStringList arguments; // after the program name
+        const char *expected;
+    } rows[] = {
+        { {}, "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "-silent" },
+            "usage verbose=0 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "de.ts", "-phm" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts]" },
+        { { "-x", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[de.ts]" },
+        { { "-" }, "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "-Help" }, "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "-help", "de.ts" },
+            "help verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[de.ts]" },
+        { { "-x", "-help" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "-help", "-x" },
+            "help verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "de.ts", "fr.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=2 files=[de.ts,fr.ts]" },
+        { { "-silent", "-nounfinished", "-removeidentical", "de.ts" },
+            "run verbose=0 nounfinished=1 removeidentical=1 phm=[] count=1 files=[de.ts]" },
+        { { "-silent", "de.ts", "-verbose" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts]" },
+        { { "-verbose", "de.ts", "-silent" },
+            "run verbose=0 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts]" },
+        { { "de.ts", "fr.ts", "-phm", "all.phm" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=2 "
+            "files=[de.ts,fr.ts]" },
+        { { "-phm", "-help", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[-help] count=1 files=[de.ts]" },
+        { { "-phm", "-", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[-] count=1 files=[de.ts]" },
+        // The second value wins; the first is then read as a TS file.
+        { { "-phm", "out.phm", "-phm", "all.phm", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 "
+            "files=[out.phm,de.ts]" },
+        // A TS file spelled like the output name is skipped in the second pass.
+        { { "all.phm", "de.ts", "-phm", "all.phm" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=2 files=[de.ts]" },
+        { { "-phm", "all.phm" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=0 files=[]" },
+    };
+    for (const auto &row : rows) {
+        const QStringList arguments = QStringList { "phrasebake" } + row.arguments;
+        ReleaseSettings settings;
+        const ReleaseCommand command = parseReleaseArguments(arguments, &settings);
+        EXPECT_EQ(row.expected,
+            describe(command, settings, releaseInputFiles(arguments, settings)).toStdString())
+            << row.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(ReleaseOptions, UsageText)
+{
+    EXPECT_EQ("Usage:\n"
+              "    phrasebake [options] ts-files [-phm phm-file]\n"
+              "\n"
+              "Options:\n"
+              "    -help  Display this information and exit.\n"
+              "    -nounfinished\n"
+              "           Do not include unfinished translations.\n"
+              "    -removeidentical\n"
+              "           If the translated text is the same as\n"
+              "           the source text, do not include the message.\n"
+              "    -silent\n"
+              "           Do not explain what is being done.\n",
+        releaseUsageText().toStdString());
+}
+
+} // namespace
