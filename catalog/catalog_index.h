@@ -2,19 +2,57 @@
 // hash indexes that make its lookups cheap. Internal to the catalogue.
 //
 // Every lookup answers exactly what a scan of the messages from the front
-// would answer: the matching message with the lowest position.
+// would answer: the matching message with the lowest position. Costs, with n
+// messages and k messages of one file: lookups O(1) on average, append O(1)
+// amortised, insertByLocation O(k + log n), replace and remove O(log n)
+// plus O(k) when a message changes its file.
 #pragma once
 
 #include "catalog/catalog_message.h"
+#include "catalog/message_order.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <vector>
+
+// A hash multimap from a key to message ids, lean for the usual case of
+// one id per key. Keys are hash values, so callers check the candidates.
+class IdBuckets {
+public:
+    void add(size_t key, int id);
+    // Removes one occurrence of id under key.
+    void remove(size_t key, int id);
+    void clear();
+    void reserve(qsizetype count) { m_heads.reserve(count); }
+    // Calls visit(id) for every id under key.
+    template<typename Visit>
+    void forEach(size_t key, Visit visit) const
+    {
+        const auto it = m_heads.constFind(key);
+        if (it == m_heads.cend())
+            return;
+        if (*it >= 0) {
+            visit(*it);
+            return;
+        }
+        for (int id : m_overflow[size_t(~*it)])
+            visit(id);
+    }
+
+private:
+    // An id, or ~slot of m_overflow when the key has several.
+    QHash<size_t, int> m_heads;
+    std::vector<std::vector<int>> m_overflow;
+    std::vector<int> m_freeSlots;
+};
 
 class CatalogIndex {
 public:
     // All messages in order; valid until the next non-const call.
     const QList<CatalogMessage> &messages() const;
-    int count() const;
+    int count() const { return m_count; }
     const CatalogMessage &at(int index) const;
 
     void append(const CatalogMessage &message);
@@ -36,5 +74,52 @@ public:
                          const SourceLocationList &locations) const;
 
 private:
-    QList<CatalogMessage> m_messages;
+    // The messages of one file (primary location) in catalogue order.
+    // Entries of removed messages, or of messages that moved to another
+    // file, go stale (their epoch no longer matches) and are dropped later.
+    struct FileEntry {
+        int id;
+        quint32 epoch;
+    };
+    struct FileList {
+        std::vector<FileEntry> entries;
+        int stale = 0;
+    };
+
+    bool isAlive(int id) const { return m_inOrder ? id < m_count : m_order.contains(id); }
+    int positionOf(int id) const { return m_inOrder ? id : m_order.positionOf(id); }
+    int idAt(int position) const { return m_inOrder ? position : m_order.idAt(position); }
+    int nextId(int id) const;
+    bool isCurrent(const FileEntry &entry) const
+    {
+        return isAlive(entry.id) && m_fileEpoch[size_t(entry.id)] == entry.epoch;
+    }
+
+    void leaveSequentialOrder();
+    void changed();
+    int newId(const CatalogMessage &message);
+    void insertAt(int position, const CatalogMessage &message, FileList *list, size_t entry);
+    void addToIndexes(int id);
+    void removeFromIndexes(int id);
+    FileEntry newFileEntry(int id);
+    void removeFromFileList(int id);
+    void addToFileListSorted(int id);
+    void compact(FileList &list);
+
+    // Messages by id. While m_inOrder, ids are positions and there are no
+    // gaps; afterwards m_order holds the order and removed ids stay empty.
+    QList<CatalogMessage> m_pool;
+    int m_count = 0;
+    bool m_inOrder = true;
+    MessageOrder m_order;
+    // messages() in order, built on demand when ids are not positions.
+    mutable QList<CatalogMessage> m_ordered;
+    mutable bool m_orderedValid = false;
+
+    IdBuckets m_identity;        // context, source text, plural source, comment
+    IdBuckets m_contextComments; // context, for messages without source text
+    IdBuckets m_locations;       // context, comment and one location
+    QHash<QString, FileList> m_files;
+    std::vector<quint32> m_fileEpoch; // epoch of the current file entry, per id
+    quint32 m_lastEpoch = 0;
 };
