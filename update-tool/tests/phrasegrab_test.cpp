@@ -17,8 +17,9 @@ namespace {
 
 struct RunResult {
     int status = -1;
-    QByteArray errorText;
-    QByteArray outputText;
+    // Strings, so that a failure prints readable text.
+    std::string errorText;
+    std::string outputText;
 };
 
 const char cartPhp[] = "<?php\n"
@@ -69,8 +70,8 @@ protected:
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
             return result;
         result.status = process.exitCode();
-        result.errorText = process.readAllStandardError();
-        result.outputText = process.readAllStandardOutput();
+        result.errorText = process.readAllStandardError().toStdString();
+        result.outputText = process.readAllStandardOutput().toStdString();
         return result;
     }
 
@@ -91,7 +92,7 @@ protected:
     QString m_program;
 };
 
-const QByteArray usageText = "Usage:\n"
+const std::string usageText = "Usage:\n"
                              "    phrasegrab [options] [source-path] -ts ts-files\n"
                              "\n"
                              "Options:\n"
@@ -124,7 +125,7 @@ const QByteArray usageText = "Usage:\n"
 
 struct CommandLineRow {
     QStringList arguments;
-    QByteArray expectedError;
+    std::string expectedError;
     int expectedStatus;
 };
 
@@ -165,7 +166,7 @@ TEST_F(Phrasegrab, CommandLineErrorsAndHelp)
         const RunResult result = run(row.arguments);
         EXPECT_EQ(result.errorText, row.expectedError) << qPrintable(row.arguments.join(' '));
         EXPECT_EQ(result.status, row.expectedStatus) << qPrintable(row.arguments.join(' '));
-        EXPECT_TRUE(result.outputText.isEmpty()) << qPrintable(row.arguments.join(' '));
+        EXPECT_TRUE(result.outputText.empty()) << qPrintable(row.arguments.join(' '));
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
 }
@@ -173,6 +174,7 @@ TEST_F(Phrasegrab, CommandLineErrorsAndHelp)
 TEST_F(Phrasegrab, NewFileGetsEveryMessage)
 {
     writeCartSources();
+    QDir().mkpath(path(QStringLiteral("ts")));
     const RunResult result =
         run({"src", "-target-language", "de", "-source-language", "en", "-ts", "ts/de.ts"});
     EXPECT_EQ(result.errorText, "Scanning directory 'src'...\n"
@@ -381,7 +383,7 @@ TEST_F(Phrasegrab, LanguageWarnings)
     struct Row {
         QByteArray file;
         QStringList options;
-        QByteArray expectedWarnings;
+        std::string expectedWarnings;
     };
     const Row rows[] = {
         {german, {"-target-language", "de", "-source-language", "en"}, ""},
@@ -415,12 +417,14 @@ TEST_F(Phrasegrab, FailingFileAmongSeveral)
     ASSERT_FALSE(probe.load(path(QStringLiteral("a.ts")), probeOptions, QStringLiteral("auto")));
     const QByteArray readerText = probeOptions.diagnosticText().toLocal8Bit();
     EXPECT_TRUE(readerText.contains(path(QStringLiteral("a.ts")).toLocal8Bit())) << readerText.data();
+    EXPECT_TRUE(readerText.startsWith("Unexpected tag <bogus> at ")) << readerText.data();
     const RunResult result =
         run({"-silent", "src", "-ts", "c.ts", "a.ts", "b.phm", "d.php", "e.ts11", "c.ts"});
     EXPECT_EQ(result.errorText,
-              readerText + "\n"
-                    "No loader for format phm found\n"
-                    "Cannot save php files\n");
+              (readerText + "\n"
+                            "No loader for format phm found\n"
+                            "Cannot save php files\n")
+                  .toStdString());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(readFile(QStringLiteral("a.ts")), broken);
     EXPECT_EQ(readFile(QStringLiteral("b.phm")), "a:0:{}");
@@ -476,7 +480,7 @@ TEST_F(Phrasegrab, UnreadableFilesAreReportedAndSkipped)
     const RunResult result = run({"-silent", "src", "-ts", "ro.ts", "ok.ts"});
     EXPECT_EQ(result.errorText,
               "phrasegrab warning: For some reason, 'ro.ts' is not writable.\n\n"
-              "Cannot open " + path(QStringLiteral("src/b.php")).toLocal8Bit()
+              "Cannot open " + path(QStringLiteral("src/b.php")).toStdString()
                   + ": Permission denied\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dumpTs(QStringLiteral("ok.ts")),
