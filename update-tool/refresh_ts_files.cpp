@@ -41,6 +41,35 @@ bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOpt
     return true;
 }
 
+// absolutizeLocations keeps "." and ".." segments, so a TS file beside the
+// source tree ("../src/a.php") would never name a file the way the scan does,
+// and the similar-text test and the placement by line, which compare names
+// exactly, would silently fail for every message.
+void foldLocationPaths(MessageCatalog &catalog)
+{
+    QList<CatalogMessage> messages = catalog.messages();
+    bool changed = false;
+    for (CatalogMessage &message : messages) {
+        SourceLocationList locations = message.allLocations();
+        bool folded = false;
+        for (SourceLocation &location : locations) {
+            if (!location.fileName.contains(QLatin1String("/.")))
+                continue;
+            const QString clean = QDir::cleanPath(location.fileName);
+            if (clean != location.fileName) {
+                location.fileName = clean;
+                folded = true;
+            }
+        }
+        if (folded) {
+            message.setLocations(locations);
+            changed = true;
+        }
+    }
+    if (changed)
+        catalog.setMessages(messages);
+}
+
 void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
 {
     if (flags.testFlag(UpdateFlag::LocationsNone))
@@ -72,6 +101,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         }
         const QFileInfo fileInfo(fileName);
         catalog.absolutizeLocations(QDir(fileInfo.absolutePath()));
+        foldLocationPaths(catalog);
         settleLocationStyle(catalog, flags);
         if (verbose)
             printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));

@@ -275,6 +275,27 @@ TEST_F(Phrasegrab, ExistingFileKeepsTranslationsAndMarksObsolete)
     EXPECT_FALSE(dumpTs(QStringLiteral("de.ts")).contains(QStringLiteral("Empty cart")));
 }
 
+TEST_F(Phrasegrab, FileBesideTheSourcesKeepsChangedTexts)
+{
+    // The locations of ts/de.ts start with "../src/"; they must still name the
+    // scanned files, or the changed text would lose its translation.
+    writeCartSources();
+    writeFile(QStringLiteral("ts/de.ts"),
+              QByteArray(tsHead)
+                  + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>Cart</name>\n"
+                    "    <message>\n"
+                    "        <location filename=\"../src/./cart.php\" line=\"+5\"/>\n"
+                    "        <source>Remove item</source>\n"
+                    "        <translation>Artikel entfernen</translation>\n"
+                    "    </message>\n</context>\n</TS>\n");
+    EXPECT_EQ(run({"-silent", "src", "-ts", "ts/de.ts"}).status, 0);
+    EXPECT_EQ(dumpTs(QStringLiteral("ts/de.ts")),
+              "target=de source= codec=ISO-8859-1 locations=1 extras={}\n"
+              "Cart|Total: %1||unfinished|[]|../src/cart.php:4\n"
+              "Cart|Remove items||unfinished|[Artikel entfernen]|../src/cart.php:5 old=Remove item\n"
+              "Shop|Checkout||unfinished|[]|../src/cart.php:7 extracomment=shown on the last page\n");
+}
+
 TEST_F(Phrasegrab, ChangedPluralFlagReopensTheTranslation)
 {
     writeFile(QStringLiteral("a.php"), "<?php echo tr(\"%n file(s)\");\n");
