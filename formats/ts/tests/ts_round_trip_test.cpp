@@ -1,0 +1,194 @@
+// Round trips through the TS writer and reader (catalogue -> document ->
+// catalogue, and document -> catalogue -> the same document), and the TS
+// entries of the format registry used through MessageCatalog::load and save.
+#include "formats/ts/tests/ts_sample_catalogues.h"
+
+#include "catalog/format_registry.h"
+#include "formats/ts/ts_format.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace tstest;
+
+// The catalogue as the reader gives it back: file names relative to dir.
+MessageCatalog withRelativeLocations(const MessageCatalog &catalog, const QDir &dir)
+{
+    MessageCatalog result = catalog;
+    QList<CatalogMessage> messages;
+    for (CatalogMessage message : catalog.messages()) {
+        SourceLocationList locations;
+        for (SourceLocation location : message.allLocations()) {
+            location.fileName = dir.relativeFilePath(location.fileName);
+            locations.append(location);
+        }
+        message.setLocations(locations);
+        messages.append(message);
+    }
+    result.setMessages(messages);
+    return result;
+}
+
+MessageCatalog readBack(const QByteArray &document)
+{
+    MessageCatalog catalog;
+    QBuffer buffer;
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly);
+    CatalogIoOptions options;
+    EXPECT_TRUE(readTsFile(catalog, buffer, options)) << options.diagnosticText().toStdString();
+    return catalog;
+}
+
+TEST(TsRoundTrip, Version20KeepsEveryField)
+{
+    for (const LocationStyle style : { LocationStyle::Relative, LocationStyle::Absolute }) {
+        const MessageCatalog original = richCatalogue(style);
+        CatalogIoOptions options;
+        options.outputDir = QDir(QStringLiteral("/p/ts"));
+        bool ok = false;
+        const QByteArray document = writeDocument(original, options, TsVersion::Ts20, &ok);
+        EXPECT_TRUE(ok) << options.diagnosticText().toStdString();
+
+        const MessageCatalog expected = withRelativeLocations(original, options.outputDir);
+        const MessageCatalog back = readBack(document);
+        EXPECT_EQ(dumpMessages(back), dumpMessages(expected)) << document.toStdString();
+        EXPECT_EQ(dumpAttributes(back), dumpAttributes(expected));
+    }
+}
+
+TEST(TsRoundTrip, Version11KeepsWhat11Keeps)
+{
+    CatalogIoOptions options;
+    options.outputDir = QDir(QStringLiteral("/p/ts"));
+    const QByteArray document = writeDocument(legacyCatalogue(), options, TsVersion::Ts11);
+    const MessageCatalog back = readBack(document);
+    // No source language, extras, old texts or extra comments; the message
+    // that is both UTF-8 and not comes back as two; the left-out obsolete
+    // message does not come back.
+    EXPECT_EQ(dumpMessages(back),
+              u16(u"Caf\u00e9|\u00c9diter||finished|[Modifier]|../src/a.php:3 utf8\n"
+                  u"Caf\u00e9|\u00c9diter||finished|[Modifier]|../src/a.php:3\n"
+                  u"Caf\u00e9|R\u00e9sum\u00e9 & co|na\u00efve|unfinished|[CV\u2762C]|"
+                  u"../src/a.php:9 ../src/b.php:1 id=m2 userdata=u<d>\n"
+                  u"\u00dcbersicht|\u00dcn\u00efcode||finished|[un,deux]| plural\n"));
+    EXPECT_EQ(dumpAttributes(back), "target=fr source= codec=ISO-8859-1 locations=2 extras={}");
+}
+
+TEST(TsRoundTrip, DocumentsReadAndWrittenAgainAreUnchanged)
+{
+    const struct {
+        const char *file;
+        TsVersion version;
+    } rows[] = { { "worked_example_v20.ts", TsVersion::Ts20 }, { "legacy_v11.ts", TsVersion::Ts11 } };
+    for (const auto &row : rows) {
+        const QByteArray document = readDataFile(row.file);
+        const MessageCatalog catalog = readBack(document);
+        CatalogIoOptions options;
+        // The files name their locations relative to the TS file already.
+        const QByteArray again = writeDocument(catalog, options, row.version);
+        EXPECT_EQ(firstDifference(document, again), "") << row.file;
+    }
+    for (const LocationStyle style : { LocationStyle::Relative, LocationStyle::Absolute }) {
+        CatalogIoOptions options;
+        options.outputDir = QDir(QStringLiteral("/p/ts"));
+        const QByteArray document = writeDocument(richCatalogue(style), options, TsVersion::Ts20);
+        CatalogIoOptions again;
+        again.outputDir = options.outputDir;
+        EXPECT_EQ(firstDifference(document, writeDocument(readBack(document), again, TsVersion::Ts20)),
+                  "");
+    }
+}
+
+TEST(TsRoundTrip, LargeCatalogueAcrossBufferFlushes)
+{
+    MessageCatalog original;
+    original.setLocationStyle(LocationStyle::Relative);
+    for (int i = 0; i < 20000; ++i) {
+        CatalogMessage message = sampleMessage(QStringLiteral("Context %1").arg(i % 37),
+                                               QStringLiteral("Message \u00e9 %1 & more").arg(i),
+                                               { QStringLiteral("\U0001F600 %1").arg(i) },
+                                               MessageState::Unfinished);
+        message.addLocation(QStringLiteral("src/file%1.php").arg(i % 11), i % 500);
+        original.append(message);
+    }
+    CatalogIoOptions options;
+    const QByteArray document = writeDocument(original, options, TsVersion::Ts20);
+    EXPECT_GT(document.size(), 2 << 20);
+    const MessageCatalog back = readBack(document);
+    // Grouping by context reorders; compare as sorted lines.
+    QStringList want = dumpMessages(original).split(QLatin1Char('\n'));
+    QStringList got = dumpMessages(back).split(QLatin1Char('\n'));
+    want.sort();
+    got.sort();
+    EXPECT_EQ(got, want);
+}
+
+class TsRegistry : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerTsFormats(); }
+};
+
+TEST_F(TsRegistry, RegistersThreeEntries)
+{
+    QStringList entries;
+    for (const FormatHandler &handler : formatHandlers()) {
+        entries.append(QStringLiteral("%1|%2|%3|%4|%5|%6")
+                           .arg(handler.extension, handler.description)
+                           .arg(handler.loader == readTsFile)
+                           .arg(handler.saver != nullptr)
+                           .arg(int(handler.fileKind))
+                           .arg(handler.priority));
+    }
+    EXPECT_EQ(entries, (QStringList {
+                           QStringLiteral("ts11|Qt translation sources (format 1.1)|1|1|1|-1"),
+                           QStringLiteral("ts20|Qt translation sources (format 2.0)|1|1|1|-1"),
+                           QStringLiteral("ts|Qt translation sources (latest format)|1|1|1|0"),
+                       }));
+}
+
+TEST_F(TsRegistry, SaveAndLoadByExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sourceFile = dir.filePath(QStringLiteral("src/page.php"));
+    MessageCatalog catalog;
+    catalog.setTargetLanguage(QStringLiteral("de"));
+    catalog.setSourceLanguage(QStringLiteral("en"));
+    catalog.setLocationStyle(LocationStyle::Relative);
+    CatalogMessage message = sampleMessage(QStringLiteral("C"), QStringLiteral("Hello"),
+                                           { QStringLiteral("Hallo") }, MessageState::Finished);
+    message.addLocation(sourceFile, 4);
+    catalog.append(message);
+
+    const struct {
+        const char *name;
+        const char *versionTag;
+    } rows[] = { { "ts/de.ts", "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">" },
+                 { "ts/de.ts20", "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">" },
+                 { "ts/de.TS11", "<TS version=\"1.1\" language=\"de\">" } };
+    QDir(dir.path()).mkpath(QStringLiteral("ts"));
+    for (const auto &row : rows) {
+        const QString fileName = dir.filePath(QLatin1String(row.name));
+        CatalogIoOptions saveOptions;
+        ASSERT_TRUE(catalog.save(fileName, saveOptions, QStringLiteral("auto")))
+            << saveOptions.diagnosticText().toStdString();
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray document = file.readAll();
+        EXPECT_TRUE(document.contains(row.versionTag)) << row.name;
+        EXPECT_TRUE(document.contains("<location filename=\"../src/page.php\" line=\"+4\"/>"))
+            << row.name;
+
+        MessageCatalog loaded;
+        CatalogIoOptions loadOptions;
+        ASSERT_TRUE(loaded.load(fileName, loadOptions, QStringLiteral("auto")))
+            << loadOptions.diagnosticText().toStdString();
+        EXPECT_EQ(dumpMessages(loaded), "C|Hello||finished|[Hallo]|../src/page.php:4\n") << row.name;
+    }
+}
+
+} // namespace
