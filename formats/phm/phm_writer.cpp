@@ -1,5 +1,12 @@
-// PHM writer: selection of the messages, their hashes and context numbers,
-// then one streaming pass that writes the file.
+// PHM writer: one pass over the catalogue selects the messages, encodes
+// their texts and computes their hashes; one pass over the sorted selection
+// writes the file.
+//
+// The buckets come in hash order, which visits the catalogue in random
+// order. The texts are therefore encoded into one compact arena in
+// catalogue order first, so the writing pass copies bytes from it instead of
+// chasing each message's strings across the heap. The same bytes feed the
+// CRC, so every text is encoded once and the hash matches the file exactly.
 #include "formats/phm/phm_writer.h"
 
 #include "catalog/catalog_io_options.h"
@@ -17,63 +24,86 @@
 
 namespace {
 
-// CRC-32 of UTF-8 text with one reused encoding buffer, so hashing a large
-// catalogue allocates nothing per message. The encoding is the same as the
-// one SerializeWriter writes, so the hash matches the bytes in the file.
-class Utf8Crc {
+quint32 crcOf(const char *bytes, qsizetype length)
+{
+    return quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes), uInt(length)));
+}
+
+// UTF-8 texts back to back; a text is known by its offset and length.
+class TextArena {
 public:
-    Utf8Crc()
+    TextArena()
         : m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
     {
     }
 
-    quint32 operator()(QStringView text)
+    struct Text {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
+
+    Text add(QStringView text)
     {
-        if (text.isEmpty())
-            return 0;
-        m_utf8.resize(m_encoder.requiredSpace(text.size()));
-        const char *end = m_encoder.appendToBuffer(m_utf8.data(), text);
-        const auto *bytes = reinterpret_cast<const Bytef *>(m_utf8.constData());
-        return quint32(crc32(0, bytes, uInt(end - m_utf8.constData())));
+        const qsizetype start = m_bytes.size();
+        const qsizetype needed = start + m_encoder.requiredSpace(text.size());
+        // Own doubling, so that a resize never has to copy more than rarely.
+        if (needed > m_bytes.capacity())
+            m_bytes.reserve(qMax(needed, 2 * m_bytes.capacity()));
+        m_bytes.resize(needed);
+        const char *end = m_encoder.appendToBuffer(m_bytes.data() + start, text);
+        m_bytes.resize(end - m_bytes.constData());
+        return { start, m_bytes.size() - start };
     }
+
+    const char *data(Text text) const { return m_bytes.constData() + text.offset; }
+    quint32 crc(Text text) const { return text.length ? crcOf(data(text), text.length) : 0; }
 
 private:
     QStringEncoder m_encoder;
-    QByteArray m_utf8;
+    QByteArray m_bytes;
 };
-
-qint32 messageHash(
-    Utf8Crc &crc, const QString &context, const QString &sourceText, const QString &comment)
-{
-    // The CRC of an empty text is 0, so empty parts need no special case.
-    return qint32(crc(sourceText) ^ crc(context) ^ crc(comment));
-}
 
 // One message that goes into the file.
 struct WrittenMessage {
     qint32 hash;
-    int catalogIndex;
     int contextIndex; // -1 for an empty context
+    TextArena::Text sourceText;
+    TextArena::Text comment; // length 0: empty, written as null
+    TextArena::Text translation;
+};
+
+struct ContextEntry {
+    int index;
+    quint32 crc;
 };
 
 struct Selection {
-    std::vector<WrittenMessage> messages; // sorted by hash, then catalogue order
+    std::vector<WrittenMessage> messages; // in catalogue order
+    // The file order: the hash (shifted so that unsigned order is signed
+    // order) in the high half, the position in messages in the low half.
+    std::vector<quint64> order;
     QStringList contexts;
+    TextArena texts;
     int finished = 0;
     int unfinished = 0;
     int ignored = 0;
 };
 
-Selection selectMessages(const QList<CatalogMessage> &messages, bool skipUnfinished)
+quint64 sortKey(qint32 hash, quint32 position)
 {
-    Selection selection;
+    return (quint64(quint32(hash) ^ 0x80000000u) << 32) | position;
+}
+
+void selectMessages(
+    const QList<CatalogMessage> &messages, bool skipUnfinished, Selection &selection)
+{
     selection.messages.reserve(size_t(messages.size()));
-    QHash<QString, int> contextIndexes;
-    Utf8Crc crc;
+    QHash<QString, ContextEntry> contextEntries;
+    TextArena contextTexts;
     // TS files keep a context's messages together, so remembering the last
     // context saves nearly all lookups in the context table.
     QString lastContext;
-    int lastContextIndex = -1;
+    ContextEntry lastEntry = { -1, 0 };
 
     for (int i = 0; i < messages.size(); ++i) {
         const CatalogMessage &message = messages.at(i);
@@ -84,7 +114,7 @@ Selection selectMessages(const QList<CatalogMessage> &messages, bool skipUnfinis
             ++selection.finished;
             break;
         case MessageState::Unfinished:
-            if (message.translation().isEmpty()) {
+            if (message.translations().isEmpty() || message.translations().first().isEmpty()) {
                 ++selection.ignored;
                 continue;
             }
@@ -94,68 +124,81 @@ Selection selectMessages(const QList<CatalogMessage> &messages, bool skipUnfinis
             break;
         }
 
-        int contextIndex = -1;
-        const QString &context = message.context();
-        if (!context.isEmpty()) {
-            if (lastContextIndex < 0 || context != lastContext) {
-                auto it = contextIndexes.constFind(context);
-                if (it == contextIndexes.constEnd()) {
-                    it = contextIndexes.insert(context, int(selection.contexts.size()));
-                    selection.contexts.append(context);
+        ContextEntry context = { -1, 0 };
+        if (!message.context().isEmpty()) {
+            if (lastEntry.index < 0 || message.context() != lastContext) {
+                auto it = contextEntries.constFind(message.context());
+                if (it == contextEntries.constEnd()) {
+                    const quint32 crc = contextTexts.crc(contextTexts.add(message.context()));
+                    it = contextEntries.insert(
+                        message.context(), { int(selection.contexts.size()), crc });
+                    selection.contexts.append(message.context());
                 }
-                lastContext = context;
-                lastContextIndex = it.value();
+                lastContext = message.context();
+                lastEntry = it.value();
             }
-            contextIndex = lastContextIndex;
+            context = lastEntry;
         }
-        selection.messages.push_back(
-            { messageHash(crc, context, message.sourceText(), message.comment()), i,
-                contextIndex });
+
+        // Only the first translation: the runtime has no plural forms.
+        const QStringList &translations = message.translations();
+        WrittenMessage entry;
+        entry.contextIndex = context.index;
+        entry.sourceText = selection.texts.add(message.sourceText());
+        entry.comment = selection.texts.add(message.comment());
+        entry.translation = selection.texts.add(
+            translations.isEmpty() ? QStringView() : QStringView(translations.first()));
+        // The CRC of an empty text is 0, so empty parts need no special case.
+        entry.hash = qint32(selection.texts.crc(entry.sourceText) ^ context.crc
+            ^ selection.texts.crc(entry.comment));
+        selection.messages.push_back(entry);
     }
 
-    // Sorting by (hash, index) groups the buckets and keeps catalogue order
-    // inside each of them.
-    std::sort(selection.messages.begin(), selection.messages.end(),
-        [](const WrittenMessage &a, const WrittenMessage &b) {
-            return a.hash != b.hash ? a.hash < b.hash : a.catalogIndex < b.catalogIndex;
-        });
-    return selection;
+    // Sorting (hash, position) pairs groups the buckets and keeps catalogue
+    // order inside each of them; plain integers sort fast.
+    selection.order.reserve(selection.messages.size());
+    for (size_t i = 0; i < selection.messages.size(); ++i)
+        selection.order.push_back(sortKey(selection.messages[i].hash, quint32(i)));
+    std::sort(selection.order.begin(), selection.order.end());
 }
 
-qsizetype distinctHashCount(const std::vector<WrittenMessage> &sorted)
+qsizetype distinctHashCount(const std::vector<quint64> &order)
 {
     qsizetype count = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i == 0 || sorted[i].hash != sorted[i - 1].hash)
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || (order[i] >> 32) != (order[i - 1] >> 32))
             ++count;
     }
     return count;
 }
 
-void writeBucket(SerializeWriter &writer, const QList<CatalogMessage> &messages,
-    const WrittenMessage *first, const WrittenMessage *last)
+void writeText(SerializeWriter &writer, const TextArena &texts, TextArena::Text text)
 {
-    writer.beginArray(4 * (last - first));
+    writer.writeUtf8String(texts.data(text), text.length);
+}
+
+// The bucket of the messages at order[first] to order[last - 1].
+void writeBucket(SerializeWriter &writer, const Selection &selection, size_t first, size_t last)
+{
+    const TextArena &texts = selection.texts;
+    writer.beginArray(qsizetype(4 * (last - first)));
     qint64 key = 0;
-    for (const WrittenMessage *entry = first; entry != last; ++entry) {
-        const CatalogMessage &message = messages.at(entry->catalogIndex);
+    for (size_t i = first; i != last; ++i) {
+        const WrittenMessage *entry = &selection.messages[selection.order[i] & 0xFFFFFFFFu];
         writer.writeInteger(key++);
         if (entry->contextIndex < 0)
             writer.writeNull();
         else
             writer.writeInteger(entry->contextIndex);
         writer.writeInteger(key++);
-        writer.writeString(message.sourceText());
+        writeText(writer, texts, entry->sourceText);
         writer.writeInteger(key++);
-        if (message.comment().isEmpty())
+        if (entry->comment.length == 0)
             writer.writeNull();
         else
-            writer.writeString(message.comment());
+            writeText(writer, texts, entry->comment);
         writer.writeInteger(key++);
-        // Only the first translation: the runtime has no plural forms.
-        const QStringList &translations = message.translations();
-        writer.writeString(
-            translations.isEmpty() ? QStringView() : QStringView(translations.first()));
+        writeText(writer, texts, entry->translation);
     }
     writer.endArray();
 }
@@ -164,14 +207,15 @@ void writeBucket(SerializeWriter &writer, const QList<CatalogMessage> &messages,
 
 qint32 phmMessageHash(const QString &context, const QString &sourceText, const QString &comment)
 {
-    Utf8Crc crc;
-    return messageHash(crc, context, sourceText, comment);
+    TextArena texts;
+    return qint32(texts.crc(texts.add(sourceText)) ^ texts.crc(texts.add(context))
+        ^ texts.crc(texts.add(comment)));
 }
 
 bool savePhmFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
-    const QList<CatalogMessage> &messages = catalog.messages();
-    const Selection selection = selectMessages(messages, options.skipUnfinished);
+    Selection selection;
+    selectMessages(catalog.messages(), options.skipUnfinished, selection);
 
     SerializeWriter writer(device);
     writer.beginArray(2);
@@ -184,15 +228,14 @@ bool savePhmFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOpti
     writer.endArray();
 
     writer.writeString(u"messages");
-    writer.beginArray(distinctHashCount(selection.messages));
-    const WrittenMessage *entries = selection.messages.data();
-    const size_t count = selection.messages.size();
-    for (size_t begin = 0; begin < count;) {
+    const std::vector<quint64> &order = selection.order;
+    writer.beginArray(distinctHashCount(order));
+    for (size_t begin = 0; begin < order.size();) {
         size_t end = begin + 1;
-        while (end < count && entries[end].hash == entries[begin].hash)
+        while (end < order.size() && (order[end] >> 32) == (order[begin] >> 32))
             ++end;
-        writer.writeInteger(entries[begin].hash);
-        writeBucket(writer, messages, entries + begin, entries + end);
+        writer.writeInteger(selection.messages[order[begin] & 0xFFFFFFFFu].hash);
+        writeBucket(writer, selection, begin, end);
         begin = end;
     }
     writer.endArray();
