@@ -100,7 +100,10 @@ private:
     {
         return m_xml.isCharacters() && (m_xml.isWhitespace() || m_xml.text().trimmed().isEmpty());
     }
+    // "at file:line:column" of the current position.
+    QString locationText() const;
     void reportUnexpectedToken();
+    void rejectExternalEntities();
 
     QXmlStreamReader m_xml;
     CatalogIoOptions &m_options;
@@ -127,7 +130,9 @@ bool TsFileReader::read(MessageCatalog &catalog)
         switch (m_xml.tokenType()) {
         case QXmlStreamReader::StartDocument:
         case QXmlStreamReader::EndDocument:
+            break;
         case QXmlStreamReader::DTD:
+            rejectExternalEntities();
             break;
         default:
             if (isStartOf(tsElement))
@@ -366,14 +371,18 @@ QString TsFileReader::readText()
     return text;
 }
 
+QString TsFileReader::locationText() const
+{
+    return QStringLiteral("at %3:%1:%2")
+        .arg(QString::number(m_xml.lineNumber()), QString::number(m_xml.columnNumber()),
+             m_options.inputFileName);
+}
+
 void TsFileReader::reportUnexpectedToken()
 {
     if (m_xml.isComment() || m_xml.error() == QXmlStreamReader::CustomError)
         return;
-    const QString location = QStringLiteral("at %3:%1:%2")
-                                 .arg(QString::number(m_xml.lineNumber()),
-                                      QString::number(m_xml.columnNumber()),
-                                      m_options.inputFileName);
+    const QString location = locationText();
     QString message;
     switch (m_xml.tokenType()) {
     case QXmlStreamReader::StartElement:
@@ -397,6 +406,19 @@ void TsFileReader::reportUnexpectedToken()
         break;
     }
     m_xml.raiseError(message);
+}
+
+void TsFileReader::rejectExternalEntities()
+{
+    // The XML reader never fetches an external entity and silently leaves
+    // its references out of the text, which would quietly change messages.
+    for (const QXmlStreamEntityDeclaration &entity : m_xml.entityDeclarations()) {
+        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
+            m_xml.raiseError(QStringLiteral("Unexpected external entity '%1' %2")
+                                 .arg(entity.name().toString(), locationText()));
+            return;
+        }
+    }
 }
 
 } // namespace

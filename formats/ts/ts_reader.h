@@ -17,11 +17,13 @@
 // "Unexpected tag <foo> at de.ts:12:9" or
 // "Parse error at de.ts:40:1: Premature end of document.".
 //
-// Hostile documents: no external entity or DTD is ever fetched (an external
-// entity reference is reported as an unexpected entity), entities declared in
-// an internal DTD are never expanded (using one ends the read with a parse
-// error), and attribute values that a DTD supplies as defaults are ignored,
-// so a small document cannot make the reader build large texts.
+// Hostile documents: no external entity or DTD is ever fetched. A DTD that
+// declares an external entity ends the read ("Unexpected external entity
+// 'x' at de.ts:2:60"), a reference to an entity of an external DTD is an
+// unexpected entity, entities declared in an internal DTD are never expanded
+// (using one ends the read with a parse error), and attribute values that a
+// DTD supplies as defaults are ignored, so a small document cannot make the
+// reader build large texts.
 #pragma once
 
 class MessageCatalog;
