@@ -101,12 +101,37 @@ void loadCorpus(benchmark::State &state)
 }
 BENCHMARK(loadCorpus)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// A PHP text of about 8 MB in the style of the corpus.
+// The same files, each into a catalogue of its own: the cost of the loader
+// without that of a catalogue growing to the size of the whole corpus.
+void loadCorpusFileByFile(benchmark::State &state)
+{
+    if (!haveCorpus(state))
+        return;
+    for (auto _ : state) {
+        int messages = 0;
+        for (const QString &fileName : corpus().files) {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            MessageCatalog catalog;
+            CatalogIoOptions options;
+            options.inputFileName = fileName;
+            loadPhpFile(catalog, file, options);
+            messages += catalog.messageCount();
+        }
+        benchmark::DoNotOptimize(messages);
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes);
+}
+BENCHMARK(loadCorpusFileByFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A PHP text of about 200 kB in the style of the corpus, with few repeats of
+// any one message.
 const QByteArray &generatedText()
 {
     static const QByteArray php = [] {
         QByteArray text = "<?php\n";
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 600; ++i) {
             text += "class Widget" + QByteArray::number(i % 7)
                 + " extends Base {\n"
                   "    // Returns the label shown next to the input field.\n"
@@ -114,8 +139,8 @@ const QByteArray &generatedText()
                   "        $text = \"Value: $value\\n\" . 'plain \\'quoted\\' text';\n"
                   "        /* a block comment\n           over two lines */\n"
                   "        return $this->tr('Name of the item "
-                + QByteArray::number(i % 50)
-                + "') . translate(\"Form\", \"Save\", null);\n    }\n}\n";
+                + QByteArray::number(i % 50) + "') . translate(\"Form\", \"Save "
+                + QByteArray::number(i % 47) + "\", null);\n    }\n}\n";
         }
         return text;
     }();
@@ -138,7 +163,7 @@ void loadGeneratedText(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * php.size());
 }
-BENCHMARK(loadGeneratedText)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadGeneratedText)->Unit(benchmark::kMicrosecond);
 
 // The same text only decoded: the floor of loadGeneratedText.
 void decodeGeneratedText(benchmark::State &state)
@@ -148,7 +173,7 @@ void decodeGeneratedText(benchmark::State &state)
         benchmark::DoNotOptimize(QString::fromUtf8(php).size());
     state.SetBytesProcessed(state.iterations() * php.size());
 }
-BENCHMARK(decodeGeneratedText)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeGeneratedText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

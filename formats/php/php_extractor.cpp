@@ -29,7 +29,15 @@ public:
     const QString &classContext() const { return m_classContext; }
 
 private:
+    // Every token, for the parts of a call.
     void advance() { m_token = m_scanner.nextToken(); }
+    // For the main loop, which passes over everything but calls, class
+    // declarations, ':' comments and, while an extra comment is pending, the
+    // ';' and '}' that end it.
+    void advanceToSignificant()
+    {
+        m_token = m_scanner.nextSignificantToken(!m_pendingExtraComment.isEmpty());
+    }
     void parseClass();
     void parseTr();
     void parseTranslate();
@@ -50,7 +58,7 @@ private:
 
 void PhpCallParser::run()
 {
-    advance();
+    advanceToSignificant();
     while (m_token != PhpToken::EndOfInput) {
         switch (m_token) {
         case PhpToken::KeywordClass:
@@ -66,16 +74,16 @@ void PhpCallParser::run()
             const QStringView text = m_scanner.commentText();
             if (text.startsWith(u':'))
                 m_pendingExtraComment.append(text.mid(1));
-            advance();
+            advanceToSignificant();
             break;
         }
         case PhpToken::Semicolon:
         case PhpToken::CloseBrace:
             m_pendingExtraComment.clear();
-            advance();
+            advanceToSignificant();
             break;
         default:
-            advance();
+            advanceToSignificant();
             break;
         }
     }
@@ -87,7 +95,7 @@ void PhpCallParser::parseClass()
     advance();
     if (m_classContext.isEmpty() && m_token == PhpToken::Identifier) {
         m_classContext = m_scanner.identifierText().toString();
-        advance();
+        advanceToSignificant();
     }
 }
 

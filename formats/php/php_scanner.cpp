@@ -1,56 +1,53 @@
 // PhpScanner: the token loop and the literal decoders.
 //
-// Whole source trees go through here, so the loops over characters that are
-// skipped (text outside PHP, white space, operators) and over identifiers and
-// comments work on local copies of the position and line and touch the text
-// directly. String values and comment bodies are slices of the text; only a
-// literal with an escape is copied, into one buffer reused for every literal.
+// Whole source trees go through here, and almost every token of a PHP file is
+// one the extractor ignores. So the significant-token modes pass over such
+// tokens inside one loop instead of returning each, searches for the ends of
+// comments and for "<?" use Qt's vectorised character search, and line feeds
+// are not counted while scanning: a line number is worked out only when one is
+// asked for, by counting forward from the last one (token positions only grow,
+// so the text is counted once at most). String values and comment bodies are
+// slices of the text; only a literal with an escape is copied, into one buffer
+// reused for every literal.
 #include "formats/php/php_scanner.h"
 
 #include "catalog/warning_channel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-enum CharClass : unsigned char {
-    Skipped = 0, // skipped one at a time; also every character outside ASCII
-    LineFeed,
-    IdentifierStart, // letter, '_' or '$'
-    Digit,
-    Punctuation, // starts some other token
-};
-
-struct CharTable {
-    CharClass classes[128] = {};
-    constexpr CharTable()
+// Per ASCII character: does it begin a token? Characters outside ASCII never do.
+struct TokenStartTable {
+    unsigned char starts[128] = {};
+    constexpr TokenStartTable()
     {
-        classes[int('\n')] = LineFeed;
-        for (int c = 'a'; c <= 'z'; ++c)
-            classes[c] = IdentifierStart;
-        for (int c = 'A'; c <= 'Z'; ++c)
-            classes[c] = IdentifierStart;
-        classes[int('_')] = IdentifierStart;
-        classes[int('$')] = IdentifierStart;
-        for (int c = '0'; c <= '9'; ++c)
-            classes[c] = Digit;
-        for (char c : { '"', '\'', '(', ')', ',', '.', ';', '{', '}', '/', '?' })
-            classes[int(c)] = Punctuation;
+        for (int c = 0; c < 128; ++c) {
+            starts[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'
+                || c == '"' || c == '\'' || c == '/' || c == '?' || c == ';' || c == '}' || c == '('
+                || c == ')' || c == ',' || c == '.' || c == '{';
+        }
     }
 };
 
-constexpr CharTable charTable;
+constexpr TokenStartTable tokenStartTable;
 
-inline CharClass classOf(int c)
+inline bool isAsciiLetter(int c)
 {
-    return c >= 0 && c < 128 ? charTable.classes[c] : Skipped;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline bool startsIdentifier(int c)
+{
+    return isAsciiLetter(c) || c == '_' || c == '$';
 }
 
 // '$' may only begin an identifier.
 inline bool continuesIdentifier(char16_t c)
 {
-    if (c >= 128)
-        return false;
-    const CharClass charClass = charTable.classes[c];
-    return (charClass == IdentifierStart && c != u'$') || charClass == Digit;
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
 inline bool isOctalDigit(int c)
@@ -85,6 +82,105 @@ PhpToken keywordOrIdentifier(QStringView text)
     }
 }
 
+qint64 countLineFeeds(const char16_t *p, const char16_t *end)
+{
+    qint64 count = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    while (end - p >= 8) {
+        // Each 16-bit lane counts down by one per line feed; 4096 rounds of
+        // at most one each cannot overflow it.
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 4096 && end - p >= 8; ++round, p += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(chunk, lineFeed));
+        }
+        alignas(16) qint16 sums[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), lanes);
+        for (qint16 sum : sums)
+            count -= sum;
+    }
+#endif
+    for (; p != end; ++p)
+        count += *p == u'\n';
+    return count;
+}
+
+// Index of the first c at or after from, or -1.
+inline qsizetype find(const char16_t *data, qsizetype length, qsizetype from, char16_t c)
+{
+    return QStringView(data, length).indexOf(QChar(c), from);
+}
+
+// The first character from p on where a significant scan must look closer: a
+// quote, '/', '?', optionally ';' and '}', and a 't' or 'c' that may begin
+// an identifier (the one before it is no letter, '_' or '$'). Eight
+// characters at a time where SSE2 is there. p must not be the first
+// character of the text.
+const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool statementEnds)
+{
+#if defined(__SSE2__)
+    const __m128i doubleQuote = _mm_set1_epi16(u'"');
+    const __m128i singleQuote = _mm_set1_epi16(u'\'');
+    const __m128i slash = _mm_set1_epi16(u'/');
+    const __m128i question = _mm_set1_epi16(u'?');
+    const __m128i semicolon = _mm_set1_epi16(statementEnds ? u';' : u'"');
+    const __m128i closeBrace = _mm_set1_epi16(statementEnds ? u'}' : u'"');
+    const __m128i letterT = _mm_set1_epi16(u't');
+    const __m128i letterC = _mm_set1_epi16(u'c');
+    const __m128i underscore = _mm_set1_epi16(u'_');
+    const __m128i dollar = _mm_set1_epi16(u'$');
+    const __m128i lowerCaseBit = _mm_set1_epi16(0x20);
+    const __m128i beforeA = _mm_set1_epi16(u'a' - 1);
+    const __m128i afterZ = _mm_set1_epi16(u'z' + 1);
+    for (; end - p >= 8; p += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1));
+        __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, doubleQuote), _mm_cmpeq_epi16(chunk, singleQuote)),
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, slash), _mm_cmpeq_epi16(chunk, question)));
+        hits = _mm_or_si128(hits,
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, semicolon), _mm_cmpeq_epi16(chunk, closeBrace)));
+        // Characters from 0x8000 on are negative here and so never letters.
+        const __m128i previousLower = _mm_or_si128(previous, lowerCaseBit);
+        const __m128i previousContinues = _mm_or_si128(
+            _mm_and_si128(
+                _mm_cmpgt_epi16(previousLower, beforeA), _mm_cmplt_epi16(previousLower, afterZ)),
+            _mm_or_si128(_mm_cmpeq_epi16(previous, underscore), _mm_cmpeq_epi16(previous, dollar)));
+        const __m128i letters
+            = _mm_or_si128(_mm_cmpeq_epi16(chunk, letterT), _mm_cmpeq_epi16(chunk, letterC));
+        hits = _mm_or_si128(hits, _mm_andnot_si128(previousContinues, letters));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; p != end; ++p) {
+        switch (*p) {
+        case u'"':
+        case u'\'':
+        case u'/':
+        case u'?':
+            return p;
+        case u';':
+        case u'}':
+            if (statementEnds)
+                return p;
+            break;
+        case u't':
+        case u'c': {
+            const char16_t previous = p[-1];
+            if (!isAsciiLetter(previous) && previous != u'_' && previous != u'$')
+                return p;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return end;
+}
+
 } // namespace
 
 PhpScanner::PhpScanner(QStringView text, const QString &fileName)
@@ -95,20 +191,36 @@ PhpScanner::PhpScanner(QStringView text, const QString &fileName)
     readChar();
 }
 
-PhpToken PhpScanner::nextToken()
+int PhpScanner::lineAt(qsizetype index)
+{
+    const qsizetype end = index + 1;
+    if (end < m_countedEnd) { // not needed by the parser, kept correct all the same
+        m_countedEnd = 0;
+        m_countedLines = 0;
+    }
+    m_countedLines += countLineFeeds(m_data + m_countedEnd, m_data + end);
+    m_countedEnd = end;
+    const qint64 line = 1 + m_countedLines;
+    return line > 0x7fffffff ? 0x7fffffff : int(line);
+}
+
+void PhpScanner::clearTokenTexts()
 {
     m_identifier = {};
     m_comment = {};
     m_string = {};
     m_hasVariable = false;
+}
 
+PhpToken PhpScanner::nextToken()
+{
+    clearTokenTexts();
     if (!m_insidePhp && !skipToOpenTag())
         return PhpToken::EndOfInput;
-
     for (;;) {
         if (m_char < 0)
             return PhpToken::EndOfInput;
-        m_tokenStartLine = m_line;
+        m_tokenStartIndex = m_position - 1;
         switch (m_char) {
         case u'"':
             return scanDoubleQuotedString();
@@ -151,7 +263,7 @@ PhpToken PhpScanner::nextToken()
             }
             continue;
         default:
-            if (classOf(m_char) == IdentifierStart)
+            if (startsIdentifier(m_char))
                 return scanIdentifier();
             skipOtherCharacters();
             continue;
@@ -159,73 +271,175 @@ PhpToken PhpScanner::nextToken()
     }
 }
 
+// The same tokens as nextToken would give, with the ignored ones passed over
+// in one loop over the text. Identifiers are not scanned at all: only at a
+// 't' or a 'c' is there a keyword to look for, and keywordAt tells from the
+// characters before it whether an identifier begins there.
+PhpToken PhpScanner::nextSignificantToken(bool stopAtStatementEnd)
+{
+    clearTokenTexts();
+    const char16_t *const end = m_data + m_length;
+    for (;;) {
+        if (!m_insidePhp && !skipToOpenTag())
+            return PhpToken::EndOfInput;
+        if (m_char < 0)
+            return PhpToken::EndOfInput;
+        const char16_t *p = m_data + m_position - 1; // the current character
+        while (m_insidePhp) {
+            // Inside PHP the current character comes after "<?", so p - 1 is
+            // still in the text.
+            p = findSignificant(p, end, stopAtStatementEnd);
+            if (p == end) {
+                m_tokenStartIndex = m_length - 1;
+                readCharAt(m_length);
+                return PhpToken::EndOfInput;
+            }
+            const qsizetype index = p - m_data;
+            const char16_t next = index + 1 < m_length ? m_data[index + 1] : 0;
+            switch (*p) {
+            case u't':
+            case u'c': {
+                // The rest of the run is passed over at once, so that no
+                // character is looked at twice by keywordAt.
+                qsizetype runEnd;
+                if (keywordAt(index, &runEnd) == PhpToken::Identifier) {
+                    p = m_data + runEnd;
+                    continue;
+                }
+                m_tokenStartIndex = index;
+                readCharAt(index);
+                return scanIdentifier();
+            }
+            case u'"':
+            case u'\'': {
+                const qsizetype close = stringEnd(index);
+                if (close < 0) {
+                    m_tokenStartIndex = index;
+                    readCharAt(m_length);
+                    return unterminatedString();
+                }
+                p = m_data + close + 1;
+                continue;
+            }
+            case u'/': {
+                if (next != u'/' && next != u'*') {
+                    ++p; // a lone '/' is dropped
+                    continue;
+                }
+                const bool extraComment = index + 2 < m_length && m_data[index + 2] == u':';
+                if (next == u'/' && !extraComment) {
+                    const qsizetype lineFeed = find(m_data, m_length, index + 2, u'\n');
+                    p = lineFeed < 0 ? end : m_data + lineFeed;
+                    continue;
+                }
+                m_tokenStartIndex = index;
+                readCharAt(index + 1);
+                const PhpToken token = next == u'/' ? scanLineComment() : scanBlockComment();
+                if (extraComment)
+                    return token;
+                // An unterminated comment has printed its warning and left
+                // the scan at the end of the text.
+                m_comment = {};
+                if (m_char < 0)
+                    return PhpToken::EndOfInput;
+                p = m_data + m_position - 1;
+                continue;
+            }
+            case u'?':
+                if (next != u'>') {
+                    ++p;
+                    continue;
+                }
+                readCharAt(index + 2);
+                m_insidePhp = false;
+                continue;
+            case u';':
+            case u'}':
+                m_tokenStartIndex = index;
+                readCharAt(index + 1);
+                return *p == u';' ? PhpToken::Semicolon : PhpToken::CloseBrace;
+            }
+            ++p; // not reached: findSignificant stops only at the cases above
+        }
+    }
+}
+
+// An identifier begins at index unless the run of ASCII letters, digits and
+// '_' around it started earlier with a letter or '_', or follows a '$' (the
+// characters before an identifier never belong to a string, comment or tag:
+// those end in a quote, '/', a line feed or '?').
+PhpToken PhpScanner::keywordAt(qsizetype index, qsizetype *runEnd) const
+{
+    qsizetype end = index;
+    while (end < m_length && continuesIdentifier(m_data[end]))
+        ++end;
+    *runEnd = end;
+    qsizetype start = index;
+    while (start > 0 && continuesIdentifier(m_data[start - 1]))
+        --start;
+    if (start > 0 && m_data[start - 1] == u'$')
+        return PhpToken::Identifier;
+    for (qsizetype i = start; i < index; ++i) {
+        if (m_data[i] > u'9') // a letter or '_': the identifier began there
+            return PhpToken::Identifier;
+    }
+    if (end - index > 9)
+        return PhpToken::Identifier;
+    return keywordOrIdentifier(QStringView(m_data + index, end - index));
+}
+
+// In both kinds of literal a backslash takes the next character with it (the
+// escapes that read further characters read only digits), so a quote closes
+// the literal when an even number of backslashes stands before it.
+qsizetype PhpScanner::stringEnd(qsizetype index) const
+{
+    const char16_t quote = m_data[index];
+    qsizetype from = index + 1;
+    for (;;) {
+        const qsizetype close = find(m_data, m_length, from, quote);
+        if (close < 0)
+            return -1;
+        qsizetype backslashes = 0;
+        while (m_data[close - 1 - backslashes] == u'\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return close;
+        from = close + 1;
+    }
+}
+
 // Outside PHP only "<?" matters; a '<' followed by anything else is skipped
 // and the character after it looked at afresh.
 bool PhpScanner::skipToOpenTag()
 {
-    const char16_t *const end = m_data + m_length;
-    const char16_t *p = m_data + m_position;
-    qint64 line = m_line;
-    int c = m_char;
+    qsizetype index = m_char < 0 ? m_length : m_position - 1;
     for (;;) {
-        while (c != u'<') {
-            if (p == end) {
-                m_position = m_length;
-                m_line = line;
-                m_char = -1;
-                return false;
-            }
-            c = *p++;
-            if (c == u'\n')
-                ++line;
+        index = find(m_data, m_length, index, u'<');
+        if (index < 0 || index + 1 >= m_length) {
+            readCharAt(m_length);
+            return false;
         }
-        if (p == end)
+        if (m_data[index + 1] == u'?')
             break;
-        c = *p++;
-        if (c == u'\n')
-            ++line;
-        if (c == u'?')
-            break;
+        ++index;
     }
-    m_position = p - m_data;
-    m_line = line;
-    m_char = c;
-    if (m_char != u'?') { // "<" at the very end
-        m_char = -1;
-        return false;
-    }
-    readChar();
+    readCharAt(index + 2);
     m_insidePhp = true;
     return true;
 }
 
-// Skips the run of characters that form no token. Each of them counts as a
-// place where a token search looked, so the token start line follows along.
+// Skips the run of characters that form no token. Each counts as a place the
+// token search looked at, which matters for the start line of an end of
+// input right after them.
 void PhpScanner::skipOtherCharacters()
 {
     const char16_t *const end = m_data + m_length;
     const char16_t *p = m_data + m_position;
-    qint64 line = m_line;
-    int c;
-    for (;;) {
-        if (p == end) {
-            c = -1;
-            break;
-        }
-        c = *p++;
-        if (c >= 128)
-            continue;
-        const CharClass charClass = charTable.classes[c];
-        if (charClass == Skipped || charClass == Digit)
-            continue;
-        if (charClass != LineFeed)
-            break;
-        ++line;
-    }
-    m_position = p - m_data;
-    m_line = line;
-    m_char = c;
-    m_tokenStartLine = line;
+    while (p != end && (*p >= 128 || !tokenStartTable.starts[*p]))
+        ++p;
+    if (p == end)
+        m_tokenStartIndex = m_length - 1;
+    readCharAt(p - m_data);
 }
 
 PhpToken PhpScanner::scanIdentifier()
@@ -236,8 +450,7 @@ PhpToken PhpScanner::scanIdentifier()
     while (p != end && continuesIdentifier(*p))
         ++p;
     m_identifier = QStringView(m_data + start, p - (m_data + start));
-    m_position = p - m_data;
-    readChar();
+    readCharAt(p - m_data);
     return keywordOrIdentifier(m_identifier);
 }
 
@@ -251,6 +464,7 @@ void PhpScanner::startBuffer(qsizetype sliceStart)
 PhpToken PhpScanner::unterminatedString()
 {
     m_string = {};
+    m_hasVariable = false;
     printWarning(QStringLiteral("%1:%2: Unterminated string")
                      .arg(m_fileName, QString::number(tokenStartLine())));
     return PhpToken::EndOfInput;
@@ -390,18 +604,8 @@ PhpToken PhpScanner::scanSingleQuotedString()
 PhpToken PhpScanner::scanLineComment()
 {
     const qsizetype start = m_position;
-    const char16_t *const end = m_data + m_length;
-    const char16_t *p = m_data + m_position;
-    while (p != end && *p != u'\n')
-        ++p;
-    if (p == end) {
-        m_position = m_length;
-        m_char = -1;
-    } else {
-        m_position = p - m_data + 1;
-        m_char = u'\n';
-        ++m_line;
-    }
+    const qsizetype lineFeed = find(m_data, m_length, m_position, u'\n');
+    readCharAt(lineFeed < 0 ? m_length : lineFeed);
     m_comment = QStringView(m_data + start, m_position - start);
     return PhpToken::Comment;
 }
@@ -411,27 +615,19 @@ PhpToken PhpScanner::scanLineComment()
 PhpToken PhpScanner::scanBlockComment()
 {
     const qsizetype start = m_position;
-    const char16_t *const end = m_data + m_length;
-    const char16_t *p = m_data + m_position;
-    qint64 line = m_line;
-    bool previousIsStar = false;
-    while (p != end) {
-        const char16_t c = *p++;
-        if (c == u'/' && previousIsStar) {
-            m_comment = QStringView(m_data + start, (p - 2) - (m_data + start));
-            m_position = p - m_data;
-            m_line = line;
-            readChar();
+    qsizetype slash = start;
+    for (;;) {
+        slash = find(m_data, m_length, slash + 1, u'/');
+        if (slash < 0)
+            break;
+        if (m_data[slash - 1] == u'*' && slash - 1 >= start) {
+            m_comment = QStringView(m_data + start, slash - 1 - start);
+            readCharAt(slash + 1);
             return PhpToken::Comment;
         }
-        if (c == u'\n')
-            ++line;
-        previousIsStar = c == u'*';
     }
     m_comment = QStringView(m_data + start, m_length - start);
-    m_position = m_length;
-    m_line = line;
-    m_char = -1;
+    readCharAt(m_length);
     printWarning(QStringLiteral("%1: Unterminated PHP comment starting at line %2\n")
                      .arg(m_fileName, QString::number(tokenStartLine())));
     return PhpToken::Comment;

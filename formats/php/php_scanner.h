@@ -47,13 +47,19 @@ public:
 
     // Scans the next token. Once EndOfInput is returned it is returned again.
     PhpToken nextToken();
+    // Like nextToken, but passes over every token that a caller looking only
+    // for calls and extra comments ignores: other identifiers, null, strings,
+    // punctuation, close tags and comments not beginning with ':'. Semicolons
+    // and closing braces are returned only when stopAtStatementEnd is set.
+    // Line numbers, the PHP mode and the warnings come out as with nextToken.
+    PhpToken nextSignificantToken(bool stopAtStatementEnd);
 
-    // Line on which the last token began (for EndOfInput: the line where the
-    // search for it last looked at a character).
-    int tokenStartLine() const { return clampedLine(m_tokenStartLine); }
+    // Line on which the last token began (for EndOfInput: the line of the
+    // character the search for it looked at last).
+    int tokenStartLine() { return lineAt(m_tokenStartIndex); }
 
-    // Texts of the last token; they stay valid until the next call of
-    // nextToken. Empty for tokens of other kinds.
+    // Texts of the last token; they stay valid until the next scan. Empty for
+    // tokens of other kinds.
     QStringView identifierText() const { return m_identifier; }
     // Body of a comment: for "//" everything after it up to and including the
     // line feed, for "/* */" everything between the delimiters.
@@ -64,21 +70,30 @@ public:
     bool hasVariable() const { return m_hasVariable; }
 
 private:
-    static int clampedLine(qint64 line) { return line > 0x7fffffff ? 0x7fffffff : int(line); }
-
     void readChar()
     {
-        if (m_position < m_length) {
+        if (m_position < m_length)
             m_char = m_data[m_position++];
-            if (m_char == u'\n')
-                ++m_line;
-        } else {
+        else
             m_char = -1;
-        }
     }
+    // Continues reading at index (at most the length).
+    void readCharAt(qsizetype index)
+    {
+        m_position = index;
+        readChar();
+    }
+    // 1 + the number of line feeds up to and including index.
+    int lineAt(qsizetype index);
 
+    void clearTokenTexts();
     bool skipToOpenTag();
     void skipOtherCharacters();
+    // The keyword that begins at index, if an identifier begins there, else
+    // Identifier; *runEnd is the end of the run of identifier characters.
+    PhpToken keywordAt(qsizetype index, qsizetype *runEnd) const;
+    // Index of the quote that closes the literal opened at index, or -1.
+    qsizetype stringEnd(qsizetype index) const;
     PhpToken scanIdentifier();
     PhpToken scanDoubleQuotedString();
     PhpToken scanSingleQuotedString();
@@ -91,9 +106,11 @@ private:
     const char16_t *m_data;
     qsizetype m_length;
     qsizetype m_position = 0; // index of the next character to read
-    int m_char = -1; // the character last read, or -1 at the end
-    qint64 m_line = 1;
-    qint64 m_tokenStartLine = 1;
+    int m_char = -1; // the character last read (at m_position - 1), or -1 at the end
+    qsizetype m_tokenStartIndex = -1; // index of the character the last token began at
+    // Lines are counted on demand: m_countedLines line feeds lie before m_countedEnd.
+    qsizetype m_countedEnd = 0;
+    qint64 m_countedLines = 0;
     bool m_insidePhp = false;
     bool m_buffered = false; // the string value lives in m_buffer
     bool m_hasVariable = false;
