@@ -85,6 +85,13 @@ int runRelease(const QStringList &arguments)
         break;
     }
 
+    if (settings.phmOutputIsTsFile) {
+        printWarning(QStringLiteral("phrasebake error: the PHM output '%1' is also given as a TS "
+                                    "file\n")
+                         .arg(settings.phmOutputName));
+        return 1;
+    }
+
     const bool combined = !settings.phmOutputName.isEmpty();
     MessageCatalog combinedCatalog;
     for (const QString &fileName : releaseInputFiles(arguments, settings)) {

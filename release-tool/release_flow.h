@@ -34,5 +34,6 @@ bool releaseCatalog(
 bool releaseTsFile(const QString &tsFileName, const ReleaseSettings &settings);
 
 // A whole run on the program's arguments (program name first); returns the
-// exit status.
+// exit status. A PHM output name that is also given as a TS file stops the
+// run before any file is read, as the save would overwrite that TS file.
 int runRelease(const QStringList &arguments);

@@ -5,6 +5,7 @@ ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettin
 {
     if (arguments.size() < 2)
         return ReleaseCommand::UsageError;
+    QStringList tsFiles;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("-help"))
@@ -26,8 +27,11 @@ ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettin
             return ReleaseCommand::UsageError;
         } else {
             ++settings->tsFileCount;
+            tsFiles.append(argument);
         }
     }
+    settings->phmOutputIsTsFile
+        = !settings->phmOutputName.isEmpty() && tsFiles.contains(settings->phmOutputName);
     return settings->tsFileCount == 0 ? ReleaseCommand::UsageError : ReleaseCommand::Run;
 }
 

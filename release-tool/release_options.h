@@ -17,6 +17,10 @@ struct ReleaseSettings {
     bool removeIdentical = false; // -removeidentical
     QString phmOutputName; // -phm <name>; empty means one PHM file per TS file
     int tsFileCount = 0; // arguments that are neither options nor the -phm value
+    // The PHM output name is also one of those arguments. The second pass
+    // would skip that file and the save would then overwrite it, so the run
+    // is refused instead.
+    bool phmOutputIsTsFile = false;
 };
 
 enum class ReleaseCommand {

@@ -288,6 +288,21 @@ TEST_F(Phrasebake, CombinedModeMergesFiles)
         silent.standardError.toStdString());
 }
 
+// The second pass skips arguments equal to the output name, so the save
+// would replace a TS file named as the output; the run refuses it instead.
+TEST_F(Phrasebake, RefusesOutputNamedAsInput)
+{
+    const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
+    writeFile("de.ts", ts);
+    writeFile("fr.ts", ts);
+    const ProgramRun result = run({ "fr.ts", "de.ts", "-phm", "de.ts" });
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("phrasebake error: the PHM output 'de.ts' is also given as a TS file\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ(ts.toStdString(), readFile("de.ts").toStdString());
+    EXPECT_EQ("de.ts fr.ts", listing().toStdString());
+}
+
 TEST_F(Phrasebake, WritesStandardOutputForDash)
 {
     writeFile("de.ts", exampleTs);

@@ -10,13 +10,14 @@ QString describe(ReleaseCommand command, const ReleaseSettings &settings, const 
     const char *names[] = { "run", "help", "usage" };
     return QStringLiteral("%1 verbose=%2 nounfinished=%3 removeidentical=%4 phm=[%5] count=%6 "
                           "files=[%7]")
-        .arg(QLatin1String(names[int(command)]))
-        .arg(settings.verbose)
-        .arg(settings.ignoreUnfinished)
-        .arg(settings.removeIdentical)
-        .arg(settings.phmOutputName)
-        .arg(settings.tsFileCount)
-        .arg(files.join(QLatin1Char(',')));
+               .arg(QLatin1String(names[int(command)]))
+               .arg(settings.verbose)
+               .arg(settings.ignoreUnfinished)
+               .arg(settings.removeIdentical)
+               .arg(settings.phmOutputName)
+               .arg(settings.tsFileCount)
+               .arg(files.join(QLatin1Char(',')))
+        + (settings.phmOutputIsTsFile ? QStringLiteral(" clash") : QString());
 }
 
 TEST(ReleaseOptions, ParsesBothPasses)
@@ -59,9 +60,13 @@ TEST(ReleaseOptions, ParsesBothPasses)
         { { "-phm", "out.phm", "-phm", "all.phm", "de.ts" },
             "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 "
             "files=[out.phm,de.ts]" },
-        // A TS file spelled like the output name is skipped in the second pass.
+        // A TS file spelled like the output name would be skipped in the
+        // second pass and overwritten; the run refuses it.
         { { "all.phm", "de.ts", "-phm", "all.phm" },
-            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=2 files=[de.ts]" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=2 files=[de.ts] "
+            "clash" },
+        { { "-phm", "all.phm", "-phm", "all.phm", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 files=[de.ts]" },
         { { "-phm", "all.phm" },
             "usage verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=0 files=[]" },
     };
