@@ -158,28 +158,52 @@ int CatalogIndex::newId(const CatalogMessage &message)
 
 void CatalogIndex::append(const CatalogMessage &message)
 {
+    appendWithKey(message, identityKey(message));
+}
+
+void CatalogIndex::appendWithKey(const CatalogMessage &message, size_t identity)
+{
+    const int lastId = m_inOrder ? m_count - 1 : m_order.last();
     const int id = newId(message);
     if (!m_inOrder)
-        m_order.insertAt(m_count, id);
+        m_order.insertAfter(lastId, id);
     ++m_count;
-    addToIndexes(id);
+    addToIndexes(id, identity);
     m_files[message.fileName()].entries.push_back(newFileEntry(id));
     changed();
 }
 
-void CatalogIndex::insertAt(int position, const CatalogMessage &message, FileList *list,
-                            size_t entry)
+int CatalogIndex::findOrAppend(const CatalogMessage &message)
 {
-    if (position == m_count) {
+    const size_t identity = identityKey(message);
+    int best = -1;
+    m_identity.forEach(identity, [&](int id) {
+        if (!sameMessage(m_pool.at(id), message))
+            return;
+        const int position = positionOf(id);
+        if (best < 0 || position < best)
+            best = position;
+    });
+    if (best < 0)
+        appendWithKey(message, identity);
+    return best;
+}
+
+// Inserts after the id previous (-1: at the front); entry is the place of
+// the new message in its file's list.
+void CatalogIndex::insertAfter(int previous, const CatalogMessage &message, FileList &list,
+                               size_t entry)
+{
+    if (previous >= 0 && nextId(previous) < 0) {
         append(message);
         return;
     }
     leaveSequentialOrder();
     const int id = newId(message);
-    m_order.insertAt(position, id);
+    m_order.insertAfter(previous, id);
     ++m_count;
-    addToIndexes(id);
-    list->entries.insert(list->entries.begin() + qptrdiff(entry), newFileEntry(id));
+    addToIndexes(id, identityKey(message));
+    list.entries.insert(list.entries.begin() + qptrdiff(entry), newFileEntry(id));
     changed();
 }
 
@@ -237,7 +261,7 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
         const int id = list.entries[entry].id;
         if (previousId >= 0 && nextId(previousId) != id)
             endRunAfter(previousId, previousEntry);
-        const int storedLine = m_pool.at(id).lineNumber();
+        const int storedLine = list.entries[entry].lineNumber;
         if (storedLine >= previousLine) {
             if (line >= previousLine && line < storedLine) {
                 runPosition = Position{id, false, entry};
@@ -273,20 +297,27 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
         append(message);
         return;
     }
-    const int position = chosen.id < 0 ? m_count : positionOf(chosen.id) + (chosen.after ? 1 : 0);
-    insertAt(position, message, &list, chosen.entry);
+    if (chosen.id < 0) {
+        append(message);
+        return;
+    }
+    const int previous = chosen.after ? chosen.id
+        : m_inOrder                   ? chosen.id - 1
+                                      : m_order.previous(chosen.id);
+    insertAfter(previous, message, list, chosen.entry);
 }
 
 void CatalogIndex::replace(int index, const CatalogMessage &message)
 {
     const int id = idAt(index);
     removeFromIndexes(id);
-    const bool fileChanged = m_pool.at(id).fileName() != message.fileName();
-    if (fileChanged)
+    const bool locationChanged = m_pool.at(id).lineNumber() != message.lineNumber()
+        || m_pool.at(id).fileName() != message.fileName();
+    if (locationChanged)
         removeFromFileList(id);
     m_pool[id] = message;
-    addToIndexes(id);
-    if (fileChanged)
+    addToIndexes(id, identityKey(message));
+    if (locationChanged)
         addToFileListSorted(id);
     changed();
 }
@@ -325,7 +356,7 @@ void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
     m_identity.reserve(m_count);
     m_locations.reserve(m_count);
     for (int id = 0; id < m_count; ++id) {
-        addToIndexes(id);
+        addToIndexes(id, identityKey(m_pool.at(id)));
         m_files[m_pool.at(id).fileName()].entries.push_back(newFileEntry(id));
     }
 }
@@ -378,10 +409,10 @@ int CatalogIndex::indexOfLocations(const QString &context, const QString &commen
 
 // The location index holds exactly the entries of allLocations: the
 // primary location only when it has a file name, every further one.
-void CatalogIndex::addToIndexes(int id)
+void CatalogIndex::addToIndexes(int id, size_t identity)
 {
     const CatalogMessage &message = m_pool.at(id);
-    m_identity.add(identityKey(message), id);
+    m_identity.add(identity, id);
     if (message.sourceText().isEmpty())
         m_contextComments.add(contextKey(message.context()), id);
     if (!message.fileName().isEmpty()) {
@@ -419,7 +450,7 @@ CatalogIndex::FileEntry CatalogIndex::newFileEntry(int id)
     if (++m_lastEpoch == 0) // 0 marks "not listed"
         ++m_lastEpoch;
     m_fileEpoch[size_t(id)] = m_lastEpoch;
-    return FileEntry{id, m_lastEpoch};
+    return FileEntry{id, m_lastEpoch, m_pool.at(id).lineNumber()};
 }
 
 // The entry goes stale in place; a list is compacted once it holds more

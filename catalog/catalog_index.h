@@ -5,7 +5,7 @@
 // would answer: the matching message with the lowest position. Costs, with n
 // messages and k messages of one file: lookups O(1) on average, append O(1)
 // amortised, insertByLocation O(k + log n), replace and remove O(log n)
-// plus O(k) when a message changes its file.
+// plus O(k) when the primary location of a message changes.
 #pragma once
 
 #include "catalog/catalog_message.h"
@@ -56,6 +56,9 @@ public:
     const CatalogMessage &at(int index) const;
 
     void append(const CatalogMessage &message);
+    // The position of the first message for which sameMessage holds; when
+    // there is none, appends the message and returns -1.
+    int findOrAppend(const CatalogMessage &message);
     // Inserts at the position the location walk of the catalogue chooses.
     void insertByLocation(const CatalogMessage &message);
     // Replaces the message at index; the indexes follow the new fields.
@@ -74,32 +77,35 @@ public:
                          const SourceLocationList &locations) const;
 
 private:
-    // The messages of one file (primary location) in catalogue order.
-    // Entries of removed messages, or of messages that moved to another
-    // file, go stale (their epoch no longer matches) and are dropped later.
+    // The messages of one file (primary location) in catalogue order, with
+    // their line numbers at hand so the walk need not touch the messages.
+    // Entries of removed messages, or of messages whose file or line
+    // changed, go stale (their epoch no longer matches) and are dropped later.
     struct FileEntry {
         int id;
         quint32 epoch;
+        int lineNumber;
     };
     struct FileList {
         std::vector<FileEntry> entries;
         int stale = 0;
     };
 
-    bool isAlive(int id) const { return m_inOrder ? id < m_count : m_order.contains(id); }
     int positionOf(int id) const { return m_inOrder ? id : m_order.positionOf(id); }
     int idAt(int position) const { return m_inOrder ? position : m_order.idAt(position); }
     int nextId(int id) const;
+    // Removal clears the epoch of an id, and a reused id gets a new one.
     bool isCurrent(const FileEntry &entry) const
     {
-        return isAlive(entry.id) && m_fileEpoch[size_t(entry.id)] == entry.epoch;
+        return size_t(entry.id) < m_fileEpoch.size() && m_fileEpoch[size_t(entry.id)] == entry.epoch;
     }
 
     void leaveSequentialOrder();
     void changed();
     int newId(const CatalogMessage &message);
-    void insertAt(int position, const CatalogMessage &message, FileList *list, size_t entry);
-    void addToIndexes(int id);
+    void appendWithKey(const CatalogMessage &message, size_t identity);
+    void insertAfter(int previous, const CatalogMessage &message, FileList &list, size_t entry);
+    void addToIndexes(int id, size_t identity);
     void removeFromIndexes(int id);
     FileEntry newFileEntry(int id);
     void removeFromFileList(int id);

@@ -20,6 +20,9 @@ struct SourceLocation {
     friend bool operator!=(const SourceLocation &a, const SourceLocation &b) { return !(a == b); }
 };
 
+// A string and an int: lists may move it as raw bytes.
+Q_DECLARE_TYPEINFO(SourceLocation, Q_RELOCATABLE_TYPE);
+
 using SourceLocationList = QList<SourceLocation>;
 
 enum class MessageState : int { Unfinished = 0, Finished = 1, Obsolete = 2 };
@@ -126,3 +129,7 @@ bool sameMessage(const CatalogMessage &a, const CatalogMessage &b);
 // exclusive or. Messages for which sameMessage holds and whose comments are
 // equal hash alike.
 uint messageHash(const CatalogMessage &message);
+
+// Holds only implicitly shared Qt containers and plain values, so lists may
+// move messages in memory as raw bytes when they grow.
+Q_DECLARE_TYPEINFO(CatalogMessage, Q_RELOCATABLE_TYPE);

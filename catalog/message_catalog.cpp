@@ -118,11 +118,9 @@ void MessageCatalog::insertByLocation(const CatalogMessage &message)
 
 void MessageCatalog::addOrMerge(const CatalogMessage &message)
 {
-    const int index = m_index->indexOf(message);
-    if (index < 0) {
-        m_index->append(message);
+    const int index = m_index->findOrAppend(message);
+    if (index < 0)
         return;
-    }
     CatalogMessage stored = m_index->at(index);
     // Only the primary location of the new occurrence is merged.
     stored.addLocationOnce(message.fileName(), message.lineNumber());

@@ -59,10 +59,12 @@ void MessageOrder::buildSequential(int count)
     m_tail = count - 1;
 }
 
-void MessageOrder::insertAt(int position, int id)
+// The new node becomes a leaf next to its neighbour in order and rises by
+// rotations while its priority is higher than its parent's: O(1) rotations
+// expected, plus the walk to the root that counts it into the sizes.
+void MessageOrder::insertAfter(int previous, int id)
 {
     Q_ASSERT(size_t(id) == m_nodes.size());
-    const int previous = position > 0 ? idAt(position - 1) : -1;
     const int following = previous >= 0 ? m_nodes[size_t(previous)].next : m_head;
     Node node;
     node.size = 1;
@@ -79,23 +81,57 @@ void MessageOrder::insertAt(int position, int id)
     else
         m_tail = id;
 
-    int left, right;
-    split(m_root, position, left, right);
-    m_root = merge(merge(left, id), right);
-    m_nodes[size_t(m_root)].parent = -1;
+    if (m_root < 0) {
+        m_root = id;
+        return;
+    }
+    // Without a right child the predecessor takes the new node there;
+    // otherwise the successor is the leftmost node of that subtree and has
+    // no left child.
+    int parent;
+    if (previous >= 0 && m_nodes[size_t(previous)].right < 0) {
+        parent = previous;
+        m_nodes[size_t(parent)].right = id;
+    } else {
+        parent = following;
+        m_nodes[size_t(parent)].left = id;
+    }
+    m_nodes[size_t(id)].parent = parent;
+    addToSizes(parent, 1);
+    while (m_nodes[size_t(id)].parent >= 0
+           && m_nodes[size_t(m_nodes[size_t(id)].parent)].priority < m_nodes[size_t(id)].priority)
+        rotateUp(id);
 }
 
+// The node sinks by rotations until it is a leaf, then leaves the tree.
 void MessageOrder::remove(int id)
 {
-    const int position = positionOf(id);
-    int left, rest, middle, right;
-    split(m_root, position, left, rest);
-    split(rest, 1, middle, right);
-    m_root = merge(left, right);
-    if (m_root >= 0)
-        m_nodes[size_t(m_root)].parent = -1;
-
+    for (;;) {
+        const Node &current = m_nodes[size_t(id)];
+        if (current.left < 0 && current.right < 0)
+            break;
+        int child;
+        if (current.left < 0)
+            child = current.right;
+        else if (current.right < 0)
+            child = current.left;
+        else
+            child = m_nodes[size_t(current.left)].priority > m_nodes[size_t(current.right)].priority
+                ? current.left
+                : current.right;
+        rotateUp(child);
+    }
     Node &node = m_nodes[size_t(id)];
+    if (node.parent < 0) {
+        m_root = -1;
+    } else {
+        Node &parent = m_nodes[size_t(node.parent)];
+        if (parent.left == id)
+            parent.left = -1;
+        else
+            parent.right = -1;
+        addToSizes(node.parent, -1);
+    }
     if (node.previous >= 0)
         m_nodes[size_t(node.previous)].next = node.next;
     else
@@ -136,55 +172,43 @@ int MessageOrder::idAt(int position) const
     return -1;
 }
 
-void MessageOrder::update(int node)
+// Turns the node into the parent of its parent, keeping the order.
+void MessageOrder::rotateUp(int node)
 {
     Node &current = m_nodes[size_t(node)];
-    current.size = 1 + sizeOf(current.left) + sizeOf(current.right);
-    if (current.left >= 0)
-        m_nodes[size_t(current.left)].parent = node;
-    if (current.right >= 0)
-        m_nodes[size_t(current.right)].parent = node;
-}
-
-// Splits off the first count positions into left; the rest goes to right.
-void MessageOrder::split(int node, int count, int &left, int &right)
-{
-    if (node < 0) {
-        left = right = -1;
-        return;
-    }
-    Node &current = m_nodes[size_t(node)];
-    const int leftSize = sizeOf(current.left);
-    if (count <= leftSize) {
-        int lower;
-        split(current.left, count, left, lower);
-        current.left = lower;
-        right = node;
+    const int parentId = current.parent;
+    Node &parent = m_nodes[size_t(parentId)];
+    const int grandparent = parent.parent;
+    if (parent.left == node) {
+        parent.left = current.right;
+        if (current.right >= 0)
+            m_nodes[size_t(current.right)].parent = parentId;
+        current.right = parentId;
     } else {
-        int upper;
-        split(current.right, count - leftSize - 1, upper, right);
-        current.right = upper;
-        left = node;
+        parent.right = current.left;
+        if (current.left >= 0)
+            m_nodes[size_t(current.left)].parent = parentId;
+        current.left = parentId;
     }
-    update(node);
+    parent.parent = node;
+    current.parent = grandparent;
+    if (grandparent < 0) {
+        m_root = node;
+    } else {
+        Node &above = m_nodes[size_t(grandparent)];
+        if (above.left == parentId)
+            above.left = node;
+        else
+            above.right = node;
+    }
+    parent.size = 1 + sizeOf(parent.left) + sizeOf(parent.right);
+    current.size = 1 + sizeOf(current.left) + sizeOf(current.right);
 }
 
-int MessageOrder::merge(int left, int right)
+void MessageOrder::addToSizes(int node, int amount)
 {
-    if (left < 0)
-        return right;
-    if (right < 0)
-        return left;
-    if (m_nodes[size_t(left)].priority > m_nodes[size_t(right)].priority) {
-        const int merged = merge(m_nodes[size_t(left)].right, right);
-        m_nodes[size_t(left)].right = merged;
-        update(left);
-        return left;
-    }
-    const int merged = merge(left, m_nodes[size_t(right)].left);
-    m_nodes[size_t(right)].left = merged;
-    update(right);
-    return right;
+    for (; node >= 0; node = m_nodes[size_t(node)].parent)
+        m_nodes[size_t(node)].size += amount;
 }
 
 quint32 MessageOrder::nextPriority()

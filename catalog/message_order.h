@@ -4,8 +4,8 @@
 //
 // It is a treap keyed implicitly by position (each node knows the size of
 // its subtree and its parent), threaded with a doubly linked list in
-// catalogue order: position of an id, id at a position, insertion and
-// removal cost O(log n) expected; the neighbour of an id costs O(1).
+// catalogue order: position of an id, id at a position, insertion next to
+// an id and removal cost O(log n) expected; the neighbour of an id O(1).
 #pragma once
 
 #include <QtGlobal>
@@ -25,15 +25,18 @@ public:
     {
         return id >= 0 && size_t(id) < m_nodes.size() && m_nodes[size_t(id)].size > 0;
     }
-    // Puts a new id, which must equal the number of ids ever used, at position.
-    void insertAt(int position, int id);
+    // Puts a new id, which must equal the number of ids ever used, right
+    // after previous (-1: at the front).
+    void insertAfter(int previous, int id);
     void remove(int id);
 
     int positionOf(int id) const;
     int idAt(int position) const;
     // The id after this one in catalogue order, or -1 at the end.
     int next(int id) const { return m_nodes[size_t(id)].next; }
+    int previous(int id) const { return m_nodes[size_t(id)].previous; }
     int first() const { return m_head; }
+    int last() const { return m_tail; }
 
 private:
     struct Node {
@@ -47,9 +50,8 @@ private:
     };
 
     int sizeOf(int node) const { return node < 0 ? 0 : m_nodes[size_t(node)].size; }
-    void update(int node);
-    void split(int node, int count, int &left, int &right);
-    int merge(int left, int right);
+    void rotateUp(int node);
+    void addToSizes(int node, int amount);
     quint32 nextPriority();
 
     std::vector<Node> m_nodes;
