@@ -110,6 +110,16 @@ class Phrasebake : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_directory.isValid()); }
 
+    // Whatever PHM file a test leaves behind must read back in real PHP.
+    void TearDown() override
+    {
+        const QStringList files = QDir(m_directory.path()).entryList({ "*.phm" }, QDir::Files);
+        for (const QString &file : files) {
+            EXPECT_EQ("checked 0 lookups\n", runPhpCheck(path(file), {}).toStdString())
+                << file.toStdString();
+        }
+    }
+
     QString path(const QString &name) const { return m_directory.filePath(name); }
 
     void writeFile(const QString &name, const QByteArray &bytes) const
@@ -314,6 +324,7 @@ TEST_F(Phrasebake, WritesStandardOutputForDash)
         result.standardError.toStdString());
     EXPECT_EQ(examplePhm, result.standardOutput.toStdString());
     EXPECT_EQ("de.ts", listing().toStdString());
+    writeFile("stdout.phm", result.standardOutput); // checked with PHP on teardown
 }
 
 TEST_F(Phrasebake, StopsAtFirstFailingLoad)
@@ -396,19 +407,22 @@ TEST_F(Phrasebake, ReadOnlyDirectory)
 // limit, which works for root too) leaves an earlier PHM file as it was.
 TEST_F(Phrasebake, FailedWriteKeepsEarlierFile)
 {
+    writeFile("de.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    ASSERT_EQ(0, run({ "-silent", "de.ts" }).status);
+    const QByteArray earlier = readFile("de.phm");
+
     QByteArray messages;
     for (int i = 0; i < 3000; ++i)
         messages += finishedMessage(
             "Message " + QByteArray::number(i), "Nachricht " + QByteArray::number(i));
     writeFile("de.ts", tsFile("Main", messages));
-    writeFile("de.phm", "earlier good file");
     // The shell ignores SIGXFSZ, so the limit shows as a failing write.
     const ProgramRun result = runProgram("/bin/sh",
         { "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"", program(), "-silent", "de.ts" });
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("phrasebake error: cannot save 'de.phm': Cannot write de.phm: File too large\n\n",
         result.standardError.toStdString());
-    EXPECT_EQ("earlier good file", readFile("de.phm").toStdString());
+    EXPECT_EQ(earlier.toStdString(), readFile("de.phm").toStdString());
     EXPECT_EQ("de.phm de.ts", listing().toStdString());
 }
 
