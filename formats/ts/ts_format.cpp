@@ -19,8 +19,7 @@ bool saveTs20(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions
     return writeTsFile(catalog, device, options, TsVersion::Ts20);
 }
 
-void addTsHandler(const char *extension, const char *description, CatalogSaver saver,
-                  int priority)
+void addTsHandler(const char *extension, const char *description, CatalogSaver saver, int priority)
 {
     FormatHandler handler;
     handler.extension = QLatin1String(extension);

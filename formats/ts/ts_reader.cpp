@@ -68,8 +68,8 @@ bool fitsInt(qint64 value)
 char16_t byteElementValue(QStringView value)
 {
     bool ok = false;
-    const uint code = value.startsWith(QLatin1Char('x')) ? value.mid(1).toUInt(&ok, 16)
-                                                          : value.toUInt(&ok, 10);
+    const uint code
+        = value.startsWith(QLatin1Char('x')) ? value.mid(1).toUInt(&ok, 16) : value.toUInt(&ok, 10);
     return ok ? char16_t(code & 0xFFFF) : char16_t(0);
 }
 
@@ -82,8 +82,7 @@ private:
     void readTs(MessageCatalog &catalog);
     void readContext(MessageCatalog &catalog);
     void readMessage(MessageCatalog &catalog, const QString &context);
-    void readLocation(MessageCatalog &catalog, SourceLocationList &locations,
-                      QString &messageFile);
+    void readLocation(MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile);
     void readTranslation(CatalogMessage &message);
     QString readTranslationText();
     QString readText();
@@ -114,7 +113,8 @@ private:
 };
 
 TsFileReader::TsFileReader(QIODevice &device, CatalogIoOptions &options)
-    : m_xml(&device), m_options(options)
+    : m_xml(&device)
+    , m_options(options)
 {
     // TS files never need entities of their own; with no expansion allowed, a
     // declared entity cannot grow into more text than the document holds
@@ -213,7 +213,7 @@ void TsFileReader::readMessage(MessageCatalog &catalog, const QString &context)
     const bool both = utf8 == QLatin1String("both");
     message.setAlsoNonUtf8(both);
     message.setUtf8(both || utf8 == QLatin1String("true")
-                    || attributeValue(attributes, encodingAttribute) == QLatin1String("UTF-8"));
+        || attributeValue(attributes, encodingAttribute) == QLatin1String("UTF-8"));
     SourceLocationList locations;
     QString messageFile = m_currentFile;
 
@@ -253,14 +253,23 @@ void TsFileReader::readMessage(MessageCatalog &catalog, const QString &context)
     }
 }
 
-void TsFileReader::readLocation(MessageCatalog &catalog, SourceLocationList &locations,
-                                QString &messageFile)
+void TsFileReader::readLocation(
+    MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile)
 {
     const QXmlStreamAttributes attributes = m_xml.attributes();
-    QString fileName = attributeValue(attributes, fileNameAttribute).toString();
-    if (fileName.isEmpty()) {
+    const QStringView writtenName = attributeValue(attributes, fileNameAttribute);
+    QString fileName;
+    if (writtenName.isEmpty()) {
         fileName = messageFile;
     } else {
+        // A name that repeats the message's or the document's current file
+        // shares that string instead of taking memory of its own.
+        if (writtenName == messageFile)
+            fileName = messageFile;
+        else if (writtenName == m_currentFile)
+            fileName = m_currentFile;
+        else
+            fileName = writtenName.toString();
         if (locations.isEmpty())
             m_currentFile = fileName;
         messageFile = fileName;
@@ -273,7 +282,8 @@ void TsFileReader::readLocation(MessageCatalog &catalog, SourceLocationList &loc
     } else {
         bool ok = false;
         const qint64 value = lineText.toLongLong(&ok);
-        if (ok && (lineText.startsWith(QLatin1Char('+')) || lineText.startsWith(QLatin1Char('-')))) {
+        if (ok
+            && (lineText.startsWith(QLatin1Char('+')) || lineText.startsWith(QLatin1Char('-')))) {
             // Summed in 64 bits: a sum beyond the range of a line number is
             // treated like a line that does not parse.
             const qint64 line = qint64(m_lastLines.value(fileName)) + value;
@@ -356,7 +366,8 @@ QString TsFileReader::readText()
             else
                 text += m_xml.text();
         } else if (isStartOf(byteElement)) {
-            if (const char16_t code = byteElementValue(attributeValue(m_xml.attributes(), valueAttribute)))
+            if (const char16_t code
+                = byteElementValue(attributeValue(m_xml.attributes(), valueAttribute)))
                 text += QChar(code);
             m_xml.readNext();
             if (!m_xml.isEndElement()) {
@@ -375,7 +386,7 @@ QString TsFileReader::locationText() const
 {
     return QStringLiteral("at %3:%1:%2")
         .arg(QString::number(m_xml.lineNumber()), QString::number(m_xml.columnNumber()),
-             m_options.inputFileName);
+            m_options.inputFileName);
 }
 
 void TsFileReader::reportUnexpectedToken()
@@ -396,7 +407,8 @@ void TsFileReader::reportUnexpectedToken()
         break;
     }
     case QXmlStreamReader::EntityReference:
-        message = QStringLiteral("Unexpected entity '&%1;' %2").arg(m_xml.name().toString(), location);
+        message
+            = QStringLiteral("Unexpected entity '&%1;' %2").arg(m_xml.name().toString(), location);
         break;
     case QXmlStreamReader::ProcessingInstruction:
         message = QStringLiteral("Unexpected processing instruction %1").arg(location);

@@ -80,8 +80,7 @@ constexpr qsizetype MaxBytesPerUnit = 21;
 // Texts are escaped in slices so that a huge text never needs a huge reserve.
 constexpr qsizetype SliceUnits = 4096;
 
-template <EscapeMode mode>
-void appendEscaped(QByteArray &out, QStringView text)
+template <EscapeMode mode> void appendEscaped(QByteArray &out, QStringView text)
 {
     const char16_t *in = text.utf16();
     const char16_t *const end = in + text.size();
@@ -168,8 +167,8 @@ QString escapeText(QStringView text)
     return result;
 }
 
-QString encodeLegacyText(const QString &text, bool utf8, TsVersion version,
-                         const QByteArray &codecName)
+QString encodeLegacyText(
+    const QString &text, bool utf8, TsVersion version, const QByteArray &codecName)
 {
     QTextCodec *codec = nullptr;
     if (!utf8 && version == TsVersion::Ts11 && codecName != "UTF-8")

@@ -33,8 +33,8 @@ QString characterReference(uint code);
 
 // escapeText, or for TS 1.1 text not marked UTF-8 under a known codec other
 // than "UTF-8", the legacy byte form (bytes after a zero byte are dropped).
-QString encodeLegacyText(const QString &text, bool utf8, TsVersion version,
-                         const QByteArray &codecName);
+QString encodeLegacyText(
+    const QString &text, bool utf8, TsVersion version, const QByteArray &codecName);
 
 // Appends escapeText(text) as UTF-8 to out.
 void appendEscapedUtf8(QByteArray &out, QStringView text);

@@ -22,7 +22,7 @@ constexpr qsizetype FlushThreshold = 1 << 20;
 class TsDocumentWriter {
 public:
     TsDocumentWriter(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options,
-                     TsVersion version);
+        TsVersion version);
     bool write();
 
 private:
@@ -61,16 +61,16 @@ private:
     bool m_writeFailed = false;
 };
 
-TsDocumentWriter::TsDocumentWriter(const MessageCatalog &catalog, QIODevice &device,
-                                   CatalogIoOptions &options, TsVersion version)
+TsDocumentWriter::TsDocumentWriter(
+    const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options, TsVersion version)
     : m_catalog(catalog)
     , m_device(device)
     , m_options(options)
     , m_isVersion20(version == TsVersion::Ts20)
     , m_codecIsUtf8(catalog.codecName() == "UTF-8")
     , m_fileIsUtf8(m_isVersion20 || m_codecIsUtf8)
-    , m_dropPattern(options.omittedExtraKeys.join(QLatin1Char('|')), Qt::CaseSensitive,
-                    QRegExp::RegExp)
+    , m_dropPattern(
+          options.omittedExtraKeys.join(QLatin1Char('|')), Qt::CaseSensitive, QRegExp::RegExp)
 {
     if (!m_fileIsUtf8)
         m_legacyCodec = QTextCodec::codecForName(catalog.codecName());
@@ -102,7 +102,7 @@ bool TsDocumentWriter::write()
         order[i] = i;
     if (m_options.sortByContext)
         std::sort(order.begin(), order.end(),
-                  [&names](size_t a, size_t b) { return names[a] < names[b]; });
+            [&names](size_t a, size_t b) { return names[a] < names[b]; });
 
     for (const size_t index : order)
         writeContext(names[index], groups[index]);
@@ -192,11 +192,10 @@ void TsDocumentWriter::writeMessage(const CatalogMessage &message, bool passUtf8
         if (!message.oldComment().isEmpty())
             writeTextElement("        <oldcomment>", message.oldComment(), "</oldcomment>\n");
         if (!message.extraComment().isEmpty())
-            writeTextElement("        <extracomment>", message.extraComment(),
-                             "</extracomment>\n");
+            writeTextElement("        <extracomment>", message.extraComment(), "</extracomment>\n");
         if (!message.translatorComment().isEmpty())
             writeTextElement("        <translatorcomment>", message.translatorComment(),
-                             "</translatorcomment>\n");
+                "</translatorcomment>\n");
     }
 
     writeTranslation(message);
@@ -216,14 +215,14 @@ void TsDocumentWriter::writeLocations(const CatalogMessage &message)
     // others are compared with the file named just before them.
     QString comparisonFile = m_currentFile;
     bool first = true;
-    writeLocation(SourceLocation { message.fileName(), message.lineNumber() }, comparisonFile,
-                  first);
+    writeLocation(
+        SourceLocation { message.fileName(), message.lineNumber() }, comparisonFile, first);
     for (const SourceLocation &location : message.extraLocations())
         writeLocation(location, comparisonFile, first);
 }
 
-void TsDocumentWriter::writeLocation(const SourceLocation &location, QString &comparisonFile,
-                                     bool &first)
+void TsDocumentWriter::writeLocation(
+    const SourceLocation &location, QString &comparisonFile, bool &first)
 {
     QString name = writtenFileName(location.fileName);
     QByteArray lineText;
@@ -282,8 +281,8 @@ void TsDocumentWriter::writeTranslation(const CatalogMessage &message)
         m_buffer += "\n        ";
     } else {
         const QStringList &translations = message.translations();
-        writeTranslationText("        ",
-                             translations.isEmpty() ? QStringView() : QStringView(translations.first()));
+        writeTranslationText(
+            "        ", translations.isEmpty() ? QStringView() : QStringView(translations.first()));
     }
     m_buffer += "</translation>\n";
 }
@@ -373,15 +372,16 @@ void TsDocumentWriter::flush()
         // A short or failed write would leave a cut document behind a true
         // result; report it, and write nothing more.
         m_writeFailed = true;
-        m_options.addDiagnostic(QStringLiteral("Cannot write TS file: %1").arg(m_device.errorString()));
+        m_options.addDiagnostic(
+            QStringLiteral("Cannot write TS file: %1").arg(m_device.errorString()));
     }
     m_buffer.resize(0);
 }
 
 } // namespace
 
-bool writeTsFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options,
-                 TsVersion version)
+bool writeTsFile(
+    const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options, TsVersion version)
 {
     TsDocumentWriter writer(catalog, device, options, version);
     return writer.write();

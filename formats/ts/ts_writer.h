@@ -28,5 +28,5 @@ struct CatalogIoOptions;
 // false when plural forms had to be removed (the document is still complete;
 // one text per such message and pass goes to options.diagnostics) or when the
 // device refused data (one text naming the device's error).
-bool writeTsFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options,
-                 TsVersion version);
+bool writeTsFile(
+    const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options, TsVersion version);

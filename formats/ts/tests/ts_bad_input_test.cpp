@@ -31,16 +31,18 @@ TEST(TsBadInput, EncodingsThatXmlAllows)
         QByteArray document;
     } rows[] = {
         { "UTF-8 byte-order mark",
-          sourceDocument("\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", "\xc3\xa9") },
-        { "declared ISO-8859-1", sourceDocument("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "\xe9") },
+            sourceDocument(
+                "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", "\xc3\xa9") },
+        { "declared ISO-8859-1",
+            sourceDocument("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "\xe9") },
         { "UTF-16 with byte-order mark",
-          [] {
-              const QString text = QString::fromUtf8(
-                  sourceDocument("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", "\xc3\xa9"));
-              QByteArray bytes("\xff\xfe");
-              bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-              return bytes;
-          }() },
+            [] {
+                const QString text = QString::fromUtf8(
+                    sourceDocument("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", "\xc3\xa9"));
+                QByteArray bytes("\xff\xfe");
+                bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+                return bytes;
+            }() },
     };
     for (const auto &row : rows) {
         const auto result = readDocument(row.document);
@@ -77,33 +79,33 @@ TEST(TsBadInput, EntitiesNeverExpand)
 {
     const BadRow rows[] = {
         { "declared entity used in a text",
-          sourceDocument("<!DOCTYPE TS [<!ENTITY e \"hello\">]>\n", "&e;"),
-          "Parse error at de.ts:2:61: Entity expands to more characters than the entity "
-          "expansion limit." },
+            sourceDocument("<!DOCTYPE TS [<!ENTITY e \"hello\">]>\n", "&e;"),
+            "Parse error at de.ts:2:61: Entity expands to more characters than the entity "
+            "expansion limit." },
         { "exponential expansion", sourceDocument(laughs(), "&a9;"),
-          "Parse error at de.ts:14:62: Entity expands to more characters than the entity "
-          "expansion limit." },
+            "Parse error at de.ts:14:62: Entity expands to more characters than the entity "
+            "expansion limit." },
         { "quadratic expansion in a text",
-          sourceDocument(quadratic(QByteArray()), QByteArray("&a;").repeated(100000)),
-          "Parse error at de.ts:5:61: Entity expands to more characters than the entity "
-          "expansion limit." },
+            sourceDocument(quadratic(QByteArray()), QByteArray("&a;").repeated(100000)),
+            "Parse error at de.ts:5:61: Entity expands to more characters than the entity "
+            "expansion limit." },
         // The expansion would happen while the DTD itself is parsed.
         { "quadratic expansion in a default attribute value",
-          sourceDocument(quadratic("<!ATTLIST message id CDATA \"" + QByteArray("&a;").repeated(100000)
-                                   + "\">\n"),
-                         "x"),
-          "Parse error at de.ts:4:31: Entity expands to more characters than the entity "
-          "expansion limit." },
+            sourceDocument(quadratic("<!ATTLIST message id CDATA \""
+                               + QByteArray("&a;").repeated(100000) + "\">\n"),
+                "x"),
+            "Parse error at de.ts:4:31: Entity expands to more characters than the entity "
+            "expansion limit." },
         { "self-reference", sourceDocument("<!DOCTYPE TS [<!ENTITY r \"&r;\">]>\n", "&r;"),
-          "Parse error at de.ts:2:61: Self-referencing entity detected." },
+            "Parse error at de.ts:2:61: Self-referencing entity detected." },
         { "undeclared entity without DTD", sourceDocument("", "&nope;"),
-          "Parse error at de.ts:1:64: Entity 'nope' not declared." },
+            "Parse error at de.ts:1:64: Entity 'nope' not declared." },
         { "unknown encoding", sourceDocument("<?xml version=\"1.0\" encoding=\"bogus-9\"?>\n", "x"),
-          "Parse error at de.ts:1:40: Encoding bogus-9 is unsupported" },
+            "Parse error at de.ts:1:40: Encoding bogus-9 is unsupported" },
         { "bytes that are not UTF-8", sourceDocument("", "\xe9\xff"),
-          "Parse error at de.ts:1:2: Encountered incorrectly encoded content." },
+            "Parse error at de.ts:1:2: Encountered incorrectly encoded content." },
         { "a character XML does not allow", sourceDocument("", "\x01"),
-          "Parse error at de.ts:1:59: Unexpected ''." },
+            "Parse error at de.ts:1:59: Unexpected ''." },
     };
     for (const BadRow &row : rows) {
         const auto result = readDocument(row.document);
@@ -122,9 +124,8 @@ TEST(TsBadInput, UnusedEntityDeclarationsAreHarmless)
 
 TEST(TsBadInput, DtdDefaultAttributesAreIgnored)
 {
-    const auto result = readDocument(sourceDocument(
-        "<!DOCTYPE TS [<!ATTLIST message id CDATA \"" + QByteArray(100000, 'y')
-            + "\" numerus CDATA \"yes\">]>\n",
+    const auto result = readDocument(sourceDocument("<!DOCTYPE TS [<!ATTLIST message id CDATA \""
+            + QByteArray(100000, 'y') + "\" numerus CDATA \"yes\">]>\n",
         "s"));
     EXPECT_TRUE(result.ok) << result.diagnostics.toStdString();
     EXPECT_EQ(result.messages, "C|s||finished|[]|\n");
@@ -145,14 +146,15 @@ TEST(TsBadInput, NothingNamedByTheDocumentIsOpened)
     const QByteArray dtdUrl = "file://" + dtd.toUtf8();
     const BadRow rows[] = {
         { "external entity naming a file",
-          sourceDocument("<!DOCTYPE TS [<!ENTITY x SYSTEM \"" + secretUrl + "\">]>\n", "&x;"),
-          QStringLiteral("Unexpected external entity 'x' at de.ts:1:%1").arg(secretUrl.size() + 37) },
+            sourceDocument("<!DOCTYPE TS [<!ENTITY x SYSTEM \"" + secretUrl + "\">]>\n", "&x;"),
+            QStringLiteral("Unexpected external entity 'x' at de.ts:1:%1")
+                .arg(secretUrl.size() + 37) },
         { "external entity naming a network address",
-          sourceDocument("<!DOCTYPE TS [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]>\n", "&x;"),
-          "Unexpected external entity 'x' at de.ts:1:57" },
+            sourceDocument("<!DOCTYPE TS [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]>\n", "&x;"),
+            "Unexpected external entity 'x' at de.ts:1:57" },
         { "entity of an external DTD",
-          sourceDocument("<!DOCTYPE TS SYSTEM \"" + dtdUrl + "\">\n", "&fromdtd;"),
-          "Unexpected entity '&fromdtd;' at de.ts:2:67" },
+            sourceDocument("<!DOCTYPE TS SYSTEM \"" + dtdUrl + "\">\n", "&fromdtd;"),
+            "Unexpected entity '&fromdtd;' at de.ts:2:67" },
     };
     for (const BadRow &row : rows) {
         const auto result = readDocument(row.document);
@@ -164,8 +166,8 @@ TEST(TsBadInput, NothingNamedByTheDocumentIsOpened)
 
 TEST(TsBadInput, EveryPrefixOfASampleFails)
 {
-    const QByteArray samples[] = { tstest::readDataFile("worked_example_v20.ts"),
-                                   tstest::readDataFile("legacy_v11.ts") };
+    const QByteArray samples[]
+        = { tstest::readDataFile("worked_example_v20.ts"), tstest::readDataFile("legacy_v11.ts") };
     for (const QByteArray &sample : samples) {
         const qsizetype lastTag = sample.lastIndexOf('>');
         for (qsizetype length = 0; length < sample.size(); ++length) {

@@ -30,8 +30,7 @@ TEST(TsReader, MinimalDocument)
 
 TEST(TsReader, FileAttributes)
 {
-    const auto result = readDocument(
-        head
+    const auto result = readDocument(head
         + "<TS version=\"2.0\" language=\"de_DE\" sourcelanguage=\"en\">\n"
           "<defaultcodec>UTF-8</defaultcodec>\n"
           "    <extra-po-header>a &amp; b</extra-po-header>\n"
@@ -40,7 +39,7 @@ TEST(TsReader, FileAttributes)
           "</TS>\n");
     EXPECT_TRUE(result.ok) << result.diagnostics.toStdString();
     EXPECT_EQ(result.attributes,
-              "target=de_DE source=en codec=UTF-8 locations=0 extras={=empty key,po-header=second}");
+        "target=de_DE source=en codec=UTF-8 locations=0 extras={=empty key,po-header=second}");
 }
 
 TEST(TsReader, UnknownDefaultCodecWarnsAndKeepsReading)
@@ -64,105 +63,105 @@ TEST(TsReader, Elements)
     const FeatureRow rows[] = {
         { "<context><name>C</name><message id=\"i1\"><source>S</source><comment>c</comment>"
           "<translation>T</translation></message></context>",
-          "C|S|c|finished|[T]| id=i1\n", 0 },
+            "C|S|c|finished|[T]| id=i1\n", 0 },
         // No translation element: finished, no translations.
         { "<context><name>C</name><message><source>S</source></message></context>",
-          "C|S||finished|[]|\n", 0 },
+            "C|S||finished|[]|\n", 0 },
         { "<context><name>C</name>\n"
           "<message><source>a</source><translation type=\"unfinished\"/></message>\n"
           "<message><source>b</source><translation type=\"obsolete\">x</translation></message>\n"
           "<message><source>c</source><translation type=\"other\">y</translation></message>\n"
           "</context>",
-          "C|a||unfinished|[]|\nC|b||obsolete|[x]|\nC|c||finished|[y]|\n", 0 },
+            "C|a||unfinished|[]|\nC|b||obsolete|[x]|\nC|c||finished|[y]|\n", 0 },
         { "<context><name>C</name><message><source>S</source><oldsource>O</oldsource>"
           "<oldcomment>oc</oldcomment><extracomment>ec</extracomment>"
           "<translatorcomment>tc</translatorcomment><userdata>a &amp; b</userdata>"
           "<extra-po-msgid_plural>Ss</extra-po-msgid_plural><extra-k>v</extra-k>"
           "</message></context>",
-          "C|S||finished|[]| old=O oldcomment=oc extracomment=ec translatorcomment=tc "
-          "userdata=a & b extras={k=v,po-msgid_plural=Ss}\n",
-          0 },
+            "C|S||finished|[]| old=O oldcomment=oc extracomment=ec translatorcomment=tc "
+            "userdata=a & b extras={k=v,po-msgid_plural=Ss}\n",
+            0 },
         // A field given twice keeps the last value.
         { "<context><name>C</name><message><source>a</source><source>b</source></message>"
           "</context>",
-          "C|b||finished|[]|\n", 0 },
+            "C|b||finished|[]|\n", 0 },
         // Messages before the name element have an empty context.
         { "<context><message><source>a</source></message><name>N</name>"
           "<message><source>b</source></message></context><context>"
           "<message><source>c</source></message></context>",
-          "|a||finished|[]|\nN|b||finished|[]|\n|c||finished|[]|\n", 0 },
+            "|a||finished|[]|\nN|b||finished|[]|\n|c||finished|[]|\n", 0 },
         // An absolute line does not feed the line map.
         { "<context><name>C</name>"
           "<message><location filename=\"a.php\" line=\"10\"/><source>a</source></message>"
           "<message><location line=\"+5\"/><source>b</source></message></context>",
-          "C|a||finished|[]|a.php:10\nC|b||finished|[]|a.php:5\n", 1 },
+            "C|a||finished|[]|a.php:10\nC|b||finished|[]|a.php:5\n", 1 },
         { "<context><name>C</name>"
           "<message><location filename=\"a.php\" line=\"+10\"/><source>a</source></message>"
           "<message><location line=\"-3\"/><source>b</source></message></context>",
-          "C|a||finished|[]|a.php:10\nC|b||finished|[]|a.php:7\n", 1 },
+            "C|a||finished|[]|a.php:10\nC|b||finished|[]|a.php:7\n", 1 },
         // The last location decides the style; a missing line is -1 (relative),
         // a line that does not parse adds nothing.
         { "<context><name>C</name><message><location filename=\"a.php\" line=\"+1\"/>"
           "<location filename=\"b.php\"/><location line=\"x\"/><location line=\"4\"/>"
           "<source>a</source></message></context>",
-          "C|a||finished|[]|a.php:1 b.php:-1 b.php:4\n", 2 },
+            "C|a||finished|[]|a.php:1 b.php:-1 b.php:4\n", 2 },
         // Only a message's first location changes the document's current file.
         { "<context><name>C</name><message><location filename=\"a.php\" line=\"+1\"/>"
           "<location filename=\"b.php\" line=\"+2\"/><location line=\"+3\"/>"
           "<source>a</source></message>"
           "<message><location line=\"+1\"/><source>b</source></message></context>",
-          "C|a||finished|[]|a.php:1 b.php:2 b.php:5\nC|b||finished|[]|a.php:2\n", 1 },
+            "C|a||finished|[]|a.php:1 b.php:2 b.php:5\nC|b||finished|[]|a.php:2\n", 1 },
         // Relative sums beyond the range of a line add nothing.
         { "<context><name>C</name><message><location filename=\"a.php\" "
           "line=\"+2147483647\"/><location line=\"+1\"/><location line=\"-4294967295\"/>"
           "<source>a</source></message></context>",
-          "C|a||finished|[]|a.php:2147483647 a.php:-2147483648\n", 1 },
+            "C|a||finished|[]|a.php:2147483647 a.php:-2147483648\n", 1 },
         { "<context><name>C</name><message><source>a<byte value=\"x7\"/>b<byte value=\"x0\"/>"
           "<byte value=\"9\"/><byte value=\"bad\"/><byte value=\"x1F600\"/></source></message>"
           "</context>",
-          u16(u"C|a\u0007b\t\uF600||finished|[]|\n"), 0 },
+            u16(u"C|a\u0007b\t\uF600||finished|[]|\n"), 0 },
         { "<context><name>C</name><message><source>S</source><translation variants=\"yes\">"
           "<lengthvariant>long</lengthvariant>\n  <lengthvariant>short</lengthvariant>"
           "</translation></message></context>",
-          u16(u"C|S||finished|[long\u2762short]|\n"), 0 },
+            u16(u"C|S||finished|[long\u2762short]|\n"), 0 },
         // An empty first variant is lost; later empty ones are kept.
         { "<context><name>C</name><message><source>S</source><translation variants=\"yes\">"
           "<lengthvariant></lengthvariant><lengthvariant>a</lengthvariant><lengthvariant/>"
           "<lengthvariant>c</lengthvariant></translation></message></context>",
-          u16(u"C|S||finished|[a\u2762\u2762c]|\n"), 0 },
+            u16(u"C|S||finished|[a\u2762\u2762c]|\n"), 0 },
         { "<context><name>C</name><message numerus=\"yes\"><source>%n files</source>"
           "<translation>\n <numerusform>one</numerusform>\n <numerusform variants=\"yes\">"
           "<lengthvariant>many</lengthvariant><lengthvariant>m</lengthvariant></numerusform>"
           "<numerusform/></translation></message></context>",
-          u16(u"C|%n files||finished|[one,many\u2762m,]| plural\n"), 0 },
+            u16(u"C|%n files||finished|[one,many\u2762m,]| plural\n"), 0 },
         { "<context><name>C</name><message numerus=\"yes\"><source>p</source>"
           "<translation></translation></message></context>",
-          "C|p||finished|[]| plural\n", 0 },
+            "C|p||finished|[]| plural\n", 0 },
         { "<context encoding=\"UTF-8\"><name>C</name>"
           "<message utf8=\"both\"><source>a</source></message>"
           "<message utf8=\"true\"><source>b</source></message>"
           "<message encoding=\"UTF-8\"><source>c</source></message>"
           "<message utf8=\"false\"><source>d</source></message></context>",
-          "C|a||finished|[]| utf8 alsononutf8\nC|b||finished|[]| utf8\n"
-          "C|c||finished|[]| utf8\nC|d||finished|[]|\n",
-          0 },
+            "C|a||finished|[]| utf8 alsononutf8\nC|b||finished|[]| utf8\n"
+            "C|c||finished|[]| utf8\nC|d||finished|[]|\n",
+            0 },
         // Comments between elements and in plain texts are skipped; entities,
         // character references and CDATA are text.
         { "<!-- a --><context><!-- b --><name>C<!-- c --></name><message><!-- d -->"
           "<source>&lt;&#xe9;&#233;<![CDATA[<x>]]></source></message></context>",
-          u16(u"C|<\u00e9\u00e9<x>||finished|[]|\n"), 0 },
+            u16(u"C|<\u00e9\u00e9<x>||finished|[]|\n"), 0 },
         // Text keeps its white space; a location's content is dropped.
         { "<context><name> C </name><message><location filename=\"a.php\" line=\"3\">x"
           "</location><source> a\n b </source></message></context>",
-          " C | a\n b ||finished|[]|a.php:3\n", 2 },
+            " C | a\n b ||finished|[]|a.php:3\n", 2 },
     };
     for (const FeatureRow &row : rows) {
         const auto result = readDocument(tsDocument(row.body));
         EXPECT_TRUE(result.ok) << row.body << "\n" << result.diagnostics.toStdString();
         EXPECT_EQ(result.messages, row.messages) << row.body;
         EXPECT_EQ(result.attributes,
-                  QStringLiteral("target= source= codec=ISO-8859-1 locations=%1 extras={}")
-                      .arg(row.locationStyle))
+            QStringLiteral("target= source= codec=ISO-8859-1 locations=%1 extras={}")
+                .arg(row.locationStyle))
             << row.body;
     }
 }
@@ -170,8 +169,8 @@ TEST(TsReader, Elements)
 TEST(TsReader, AppendsToWhatTheCatalogueHolds)
 {
     MessageCatalog catalog;
-    catalog.append(CatalogMessage(QStringLiteral("Old"), QStringLiteral("kept"), QString(),
-                                  QString(), QString(), -1, {}));
+    catalog.append(CatalogMessage(
+        QStringLiteral("Old"), QStringLiteral("kept"), QString(), QString(), QString(), -1, {}));
     const auto result = readDocument(
         tsDocument("<context><name>C</name><message><source>new</source></message></context>"),
         &catalog);
@@ -193,46 +192,47 @@ TEST(TsReader, Errors)
         { tsDocument("    <foo/>\n"), "Unexpected tag <foo> at de.ts:4:10" },
         { tsDocument("<context>\n  <name>C</name>\n  this text is longer than thirty characters\n"
                      "</context>\n"),
-          "Unexpected characters '\n  this text is longer than th[...]' at de.ts:7:1" },
+            "Unexpected characters '\n  this text is longer than th[...]' at de.ts:7:1" },
         { tsDocument("hello"), "Unexpected characters '\nhello' at de.ts:4:6" },
         { tsDocument("<context><message><source>S</source><translation><numerusform/>"
                      "</translation></message></context>"),
-          "Unexpected tag <numerusform> at de.ts:4:63" },
+            "Unexpected tag <numerusform> at de.ts:4:63" },
         { tsDocument("<context><name>C<byte value=\"x7\"/></name></context>"),
-          "Expected character data." },
+            "Expected character data." },
         { tsDocument("<context><message><?php echo 1; ?></message></context>"),
-          "Unexpected processing instruction at de.ts:4:34" },
+            "Unexpected processing instruction at de.ts:4:34" },
         { head + "<TS><context/></TS>\n<?later?>\n",
-          "Unexpected processing instruction at de.ts:4:9" },
+            "Unexpected processing instruction at de.ts:4:9" },
         { "<!DOCTYPE TS SYSTEM \"ts.dtd\">\n<TS><context><message><source>&undeclared;"
           "</source></message></context></TS>",
-          "Unexpected entity '&undeclared;' at de.ts:2:42" },
+            "Unexpected entity '&undeclared;' at de.ts:2:42" },
         { tsDocument("<context><name>&undeclared;</name></context>"),
-          // Plain element texts report the XML reader's own text.
-          "Entity 'undeclared' not declared." },
+            // Plain element texts report the XML reader's own text.
+            "Entity 'undeclared' not declared." },
         { tsDocument("<context><message><source>a<byte value=\"x7\">b</byte></source>"
                      "</message></context>"),
-          "Unexpected characters 'b' at de.ts:4:46" },
+            "Unexpected characters 'b' at de.ts:4:46" },
         { tsDocument("<context><message><source>a<b>x</b></source></message></context>"),
-          "Unexpected tag <b> at de.ts:4:30" },
+            "Unexpected tag <b> at de.ts:4:30" },
         { tsDocument("<context><message><translation variants=\"yes\">x</translation></message>"
                      "</context>"),
-          "Unexpected characters 'x' at de.ts:4:48" },
+            "Unexpected characters 'x' at de.ts:4:48" },
         { tsDocument("<context><message><translation variants=\"yes\"><lengthvariant>a"
                      "<lengthvariant/></lengthvariant></translation></message></context>"),
-          "Unexpected tag <lengthvariant> at de.ts:4:78" },
+            "Unexpected tag <lengthvariant> at de.ts:4:78" },
         // A comment ends a text; the rest of the element is then out of place.
         { tsDocument("<context><message><source>a<!-- c -->b</source></message></context>"),
-          "Unexpected characters 'b' at de.ts:4:39" },
+            "Unexpected characters 'b' at de.ts:4:39" },
         { tsDocument("<context><message><source>a</message></context>"),
-          "Parse error at de.ts:4:37: Opening and ending tag mismatch." },
+            "Parse error at de.ts:4:37: Opening and ending tag mismatch." },
         { head + "<TS version=\"2.0\">\n<context>\n<name>C</name>\n",
-          "Parse error at de.ts:6:0: Premature end of document." },
+            "Parse error at de.ts:6:0: Premature end of document." },
     };
     for (const ErrorRow &row : rows) {
         const auto result = readDocument(row.document);
         EXPECT_FALSE(result.ok) << row.document.toStdString();
-        EXPECT_EQ(result.diagnostics, QString::fromUtf8(row.diagnostic)) << row.document.toStdString();
+        EXPECT_EQ(result.diagnostics, QString::fromUtf8(row.diagnostic))
+            << row.document.toStdString();
     }
 }
 
@@ -244,8 +244,7 @@ TEST(TsReader, ErrorNamesTheInputFile)
 
 TEST(TsReader, WhatStaysAfterFailure)
 {
-    const auto result = readDocument(
-        head
+    const auto result = readDocument(head
         + "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">\n"
           "<defaultcodec>UTF-8</defaultcodec>\n"
           "<extra-k>v</extra-k>\n"

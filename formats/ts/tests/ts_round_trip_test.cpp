@@ -70,11 +70,11 @@ TEST(TsRoundTrip, Version11KeepsWhat11Keeps)
     // that is both UTF-8 and not comes back as two; the left-out obsolete
     // message does not come back.
     EXPECT_EQ(dumpMessages(back),
-              u16(u"Caf\u00e9|\u00c9diter||finished|[Modifier]|../src/a.php:3 utf8\n"
-                  u"Caf\u00e9|\u00c9diter||finished|[Modifier]|../src/a.php:3\n"
-                  u"Caf\u00e9|R\u00e9sum\u00e9 & co|na\u00efve|unfinished|[CV\u2762C]|"
-                  u"../src/a.php:9 ../src/b.php:1 id=m2 userdata=u<d>\n"
-                  u"\u00dcbersicht|\u00dcn\u00efcode||finished|[un,deux]| plural\n"));
+        u16(u"Caf\u00e9|\u00c9diter||finished|[Modifier]|../src/a.php:3 utf8\n"
+            u"Caf\u00e9|\u00c9diter||finished|[Modifier]|../src/a.php:3\n"
+            u"Caf\u00e9|R\u00e9sum\u00e9 & co|na\u00efve|unfinished|[CV\u2762C]|"
+            u"../src/a.php:9 ../src/b.php:1 id=m2 userdata=u<d>\n"
+            u"\u00dcbersicht|\u00dcn\u00efcode||finished|[un,deux]| plural\n"));
     EXPECT_EQ(dumpAttributes(back), "target=fr source= codec=ISO-8859-1 locations=2 extras={}");
 }
 
@@ -83,7 +83,8 @@ TEST(TsRoundTrip, DocumentsReadAndWrittenAgainAreUnchanged)
     const struct {
         const char *file;
         TsVersion version;
-    } rows[] = { { "worked_example_v20.ts", TsVersion::Ts20 }, { "legacy_v11.ts", TsVersion::Ts11 } };
+    } rows[]
+        = { { "worked_example_v20.ts", TsVersion::Ts20 }, { "legacy_v11.ts", TsVersion::Ts11 } };
     for (const auto &row : rows) {
         const QByteArray document = readDataFile(row.file);
         const MessageCatalog catalog = readBack(document);
@@ -98,8 +99,9 @@ TEST(TsRoundTrip, DocumentsReadAndWrittenAgainAreUnchanged)
         const QByteArray document = writeDocument(richCatalogue(style), options, TsVersion::Ts20);
         CatalogIoOptions again;
         again.outputDir = options.outputDir;
-        EXPECT_EQ(firstDifference(document, writeDocument(readBack(document), again, TsVersion::Ts20)),
-                  "");
+        EXPECT_EQ(
+            firstDifference(document, writeDocument(readBack(document), again, TsVersion::Ts20)),
+            "");
     }
 }
 
@@ -109,9 +111,8 @@ TEST(TsRoundTrip, LargeCatalogueAcrossBufferFlushes)
     original.setLocationStyle(LocationStyle::Relative);
     for (int i = 0; i < 20000; ++i) {
         CatalogMessage message = sampleMessage(QStringLiteral("Context %1").arg(i % 37),
-                                               QStringLiteral("Message \u00e9 %1 & more").arg(i),
-                                               { QStringLiteral("\U0001F600 %1").arg(i) },
-                                               MessageState::Unfinished);
+            QStringLiteral("Message \u00e9 %1 & more").arg(i),
+            { QStringLiteral("\U0001F600 %1").arg(i) }, MessageState::Unfinished);
         message.addLocation(QStringLiteral("src/file%1.php").arg(i % 11), i % 500);
         original.append(message);
     }
@@ -143,11 +144,12 @@ TEST_F(TsRegistry, RegistersThreeEntries)
                            .arg(int(handler.fileKind))
                            .arg(handler.priority));
     }
-    EXPECT_EQ(entries, (QStringList {
-                           QStringLiteral("ts11|Qt translation sources (format 1.1)|1|1|1|-1"),
-                           QStringLiteral("ts20|Qt translation sources (format 2.0)|1|1|1|-1"),
-                           QStringLiteral("ts|Qt translation sources (latest format)|1|1|1|0"),
-                       }));
+    EXPECT_EQ(entries,
+        (QStringList {
+            QStringLiteral("ts11|Qt translation sources (format 1.1)|1|1|1|-1"),
+            QStringLiteral("ts20|Qt translation sources (format 2.0)|1|1|1|-1"),
+            QStringLiteral("ts|Qt translation sources (latest format)|1|1|1|0"),
+        }));
 }
 
 TEST_F(TsRegistry, SaveAndLoadByExtension)
@@ -160,7 +162,7 @@ TEST_F(TsRegistry, SaveAndLoadByExtension)
     catalog.setSourceLanguage(QStringLiteral("en"));
     catalog.setLocationStyle(LocationStyle::Relative);
     CatalogMessage message = sampleMessage(QStringLiteral("C"), QStringLiteral("Hello"),
-                                           { QStringLiteral("Hallo") }, MessageState::Finished);
+        { QStringLiteral("Hallo") }, MessageState::Finished);
     message.addLocation(sourceFile, 4);
     catalog.append(message);
 
@@ -168,8 +170,8 @@ TEST_F(TsRegistry, SaveAndLoadByExtension)
         const char *name;
         const char *versionTag;
     } rows[] = { { "ts/de.ts", "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">" },
-                 { "ts/de.ts20", "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">" },
-                 { "ts/de.TS11", "<TS version=\"1.1\" language=\"de\">" } };
+        { "ts/de.ts20", "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">" },
+        { "ts/de.TS11", "<TS version=\"1.1\" language=\"de\">" } };
     QDir(dir.path()).mkpath(QStringLiteral("ts"));
     for (const auto &row : rows) {
         const QString fileName = dir.filePath(QLatin1String(row.name));
@@ -187,7 +189,8 @@ TEST_F(TsRegistry, SaveAndLoadByExtension)
         CatalogIoOptions loadOptions;
         ASSERT_TRUE(loaded.load(fileName, loadOptions, QStringLiteral("auto")))
             << loadOptions.diagnosticText().toStdString();
-        EXPECT_EQ(dumpMessages(loaded), "C|Hello||finished|[Hallo]|../src/page.php:4\n") << row.name;
+        EXPECT_EQ(dumpMessages(loaded), "C|Hello||finished|[Hallo]|../src/page.php:4\n")
+            << row.name;
     }
 }
 

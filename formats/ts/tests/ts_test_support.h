@@ -28,8 +28,8 @@ namespace tstest {
 // A UTF-16 literal as it is, with no byte-order-mark processing.
 inline QString u16(const char16_t *text)
 {
-    return QString(reinterpret_cast<const QChar *>(text),
-                   qsizetype(std::char_traits<char16_t>::length(text)));
+    return QString(
+        reinterpret_cast<const QChar *>(text), qsizetype(std::char_traits<char16_t>::length(text)));
 }
 
 inline QByteArray readDataFile(const char *name)
@@ -65,7 +65,7 @@ struct ReadResult {
 };
 
 inline ReadResult readDocument(const QByteArray &document, MessageCatalog *into = nullptr,
-                               const QString &fileName = QStringLiteral("de.ts"))
+    const QString &fileName = QStringLiteral("de.ts"))
 {
     MessageCatalog local;
     MessageCatalog &catalog = into ? *into : local;
@@ -82,8 +82,8 @@ inline ReadResult readDocument(const QByteArray &document, MessageCatalog *into 
     return result;
 }
 
-inline QByteArray writeDocument(const MessageCatalog &catalog, CatalogIoOptions &options,
-                                TsVersion version, bool *ok = nullptr)
+inline QByteArray writeDocument(
+    const MessageCatalog &catalog, CatalogIoOptions &options, TsVersion version, bool *ok = nullptr)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -1,8 +1,8 @@
 // Tests of the TS text escaping: entities, byte elements, character
 // references, the 1.1 legacy codec form, and the agreement of the UTF-8
 // appenders with the QString form.
-#include "formats/ts/ts_text_escaping.h"
 #include "formats/ts/tests/ts_test_support.h"
+#include "formats/ts/ts_text_escaping.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +66,14 @@ TEST(TsTextEscaping, EncodeLegacyText)
         QString expected;
     } rows[] = {
         { u16(u"R\u00e9sum\u00e9 & co"), false, TsVersion::Ts11, "ISO-8859-1",
-          QStringLiteral("R&#xe9;sum&#xe9; &amp; co") },
+            QStringLiteral("R&#xe9;sum&#xe9; &amp; co") },
         { u16(u"\u00e9"), true, TsVersion::Ts11, "ISO-8859-1", u16(u"\u00e9") },
         { u16(u"\u00e9"), false, TsVersion::Ts20, "ISO-8859-1", u16(u"\u00e9") },
         { u16(u"\u00e9"), false, TsVersion::Ts11, "UTF-8", u16(u"\u00e9") },
         { u16(u"\u00e9"), false, TsVersion::Ts11, "no-such-codec", u16(u"\u00e9") },
         // 0x7F itself is written as a reference; byte elements stay ASCII.
         { u16(u"\u007f\u0001"), false, TsVersion::Ts11, "ISO-8859-1",
-          QStringLiteral("&#x7f;<byte value=\"x1\"/>") },
+            QStringLiteral("&#x7f;<byte value=\"x1\"/>") },
         { u16(u"\u20ac"), false, TsVersion::Ts11, "windows-1252", QStringLiteral("&#x80;") },
         // What the codec cannot encode is lost in the legacy form.
         { u16(u"\u65e5"), false, TsVersion::Ts11, "ISO-8859-1", QStringLiteral("?") },

@@ -27,7 +27,8 @@ TEST(TsWriter, WorkedExampleGolden)
 {
     CatalogIoOptions options = optionsFor("/p/ts", true);
     bool ok = false;
-    const QByteArray document = writeDocument(workedExampleCatalogue(), options, TsVersion::Ts20, &ok);
+    const QByteArray document
+        = writeDocument(workedExampleCatalogue(), options, TsVersion::Ts20, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(options.diagnosticText(), QString());
     EXPECT_EQ(firstDifference(readDataFile("worked_example_v20.ts"), document), "");
@@ -52,206 +53,206 @@ struct DocumentRow {
 CatalogMessage finished(const char *context, const char *source, const QString &translation)
 {
     return sampleMessage(QString::fromUtf8(context), QString::fromUtf8(source), { translation },
-                         MessageState::Finished);
+        MessageState::Finished);
 }
 
 TEST(TsWriter, Documents)
 {
     const DocumentRow rows[] = {
         { "empty catalogue, language C",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.setTargetLanguage(QStringLiteral("C"));
-              catalog.setSourceLanguage(QStringLiteral("C"));
-          },
-          TsVersion::Ts20, head20 + "</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.setTargetLanguage(QStringLiteral("C"));
+                catalog.setSourceLanguage(QStringLiteral("C"));
+            },
+            TsVersion::Ts20, head20 + "</TS>\n" },
         { "1.1 has no source language; attributes are escaped",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.setTargetLanguage(QStringLiteral("a\"b"));
-              catalog.setSourceLanguage(QStringLiteral("en"));
-          },
-          TsVersion::Ts11,
-          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-          "<TS version=\"1.1\" language=\"a&quot;b\">\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.setTargetLanguage(QStringLiteral("a\"b"));
+                catalog.setSourceLanguage(QStringLiteral("en"));
+            },
+            TsVersion::Ts11,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+            "<TS version=\"1.1\" language=\"a&quot;b\">\n</TS>\n" },
         { "codec UTF-8: defaultcodec, no UTF-8 marking",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.selectCodec("UTF-8");
-              catalog.setLocationStyle(LocationStyle::Omitted);
-              CatalogMessage message = finished("C", "\u00e9", QStringLiteral("x"));
-              message.setUtf8(true);
-              message.setAlsoNonUtf8(true);
-              message.addLocation(QStringLiteral("a.php"), 1);
-              catalog.append(message);
-          },
-          TsVersion::Ts11,
-          head11
-              + "<defaultcodec>UTF-8</defaultcodec>\n<context>\n    <name>C</name>\n"
-                "    <message>\n        <source>\xc3\xa9</source>\n"
-                "        <translation>x</translation>\n    </message>\n"
-                "    <message>\n        <source>\xc3\xa9</source>\n"
-                "        <translation>x</translation>\n    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.selectCodec("UTF-8");
+                catalog.setLocationStyle(LocationStyle::Omitted);
+                CatalogMessage message = finished("C", "\u00e9", QStringLiteral("x"));
+                message.setUtf8(true);
+                message.setAlsoNonUtf8(true);
+                message.addLocation(QStringLiteral("a.php"), 1);
+                catalog.append(message);
+            },
+            TsVersion::Ts11,
+            head11
+                + "<defaultcodec>UTF-8</defaultcodec>\n<context>\n    <name>C</name>\n"
+                  "    <message>\n        <source>\xc3\xa9</source>\n"
+                  "        <translation>x</translation>\n    </message>\n"
+                  "    <message>\n        <source>\xc3\xa9</source>\n"
+                  "        <translation>x</translation>\n    </message>\n</context>\n</TS>\n" },
         { "2.0 UTF-8 markers under another codec",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              CatalogMessage both = finished("C", "a", QString());
-              both.setUtf8(true);
-              both.setAlsoNonUtf8(true);
-              CatalogMessage only = finished("C", "b", QString());
-              only.setUtf8(true);
-              CatalogMessage other = finished("C", "c", QString());
-              other.setAlsoNonUtf8(true);
-              for (const CatalogMessage &message : { both, only, other })
-                  catalog.append(message);
-          },
-          TsVersion::Ts20,
-          head20
-              + "<context>\n    <name>C</name>\n"
-                "    <message utf8=\"both\">\n        <source>a</source>\n"
-                "        <translation></translation>\n    </message>\n"
-                "    <message utf8=\"true\">\n        <source>b</source>\n"
-                "        <translation></translation>\n    </message>\n"
-                "    <message>\n        <source>c</source>\n"
-                "        <translation></translation>\n    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                CatalogMessage both = finished("C", "a", QString());
+                both.setUtf8(true);
+                both.setAlsoNonUtf8(true);
+                CatalogMessage only = finished("C", "b", QString());
+                only.setUtf8(true);
+                CatalogMessage other = finished("C", "c", QString());
+                other.setAlsoNonUtf8(true);
+                for (const CatalogMessage &message : { both, only, other })
+                    catalog.append(message);
+            },
+            TsVersion::Ts20,
+            head20
+                + "<context>\n    <name>C</name>\n"
+                  "    <message utf8=\"both\">\n        <source>a</source>\n"
+                  "        <translation></translation>\n    </message>\n"
+                  "    <message utf8=\"true\">\n        <source>b</source>\n"
+                  "        <translation></translation>\n    </message>\n"
+                  "    <message>\n        <source>c</source>\n"
+                  "        <translation></translation>\n    </message>\n</context>\n</TS>\n" },
         { "length variants, a trailing separator gives an empty last variant",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.append(finished("C", "s", QStringLiteral("a\u2762b\u2762")));
-          },
-          TsVersion::Ts20,
-          head20
-              + "<context>\n    <name>C</name>\n    <message>\n        <source>s</source>\n"
-                "        <translation variants=\"yes\">\n"
-                "            <lengthvariant>a</lengthvariant>\n"
-                "            <lengthvariant>b</lengthvariant>\n"
-                "            <lengthvariant></lengthvariant>\n"
-                "        </translation>\n    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.append(finished("C", "s", QStringLiteral("a\u2762b\u2762")));
+            },
+            TsVersion::Ts20,
+            head20
+                + "<context>\n    <name>C</name>\n    <message>\n        <source>s</source>\n"
+                  "        <translation variants=\"yes\">\n"
+                  "            <lengthvariant>a</lengthvariant>\n"
+                  "            <lengthvariant>b</lengthvariant>\n"
+                  "            <lengthvariant></lengthvariant>\n"
+                  "        </translation>\n    </message>\n</context>\n</TS>\n" },
         { "length variants in plural forms sit at indent 16",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.setTargetLanguage(QStringLiteral("ja"));
-              CatalogMessage message = finished("C", "s", QStringLiteral("\u2762x"));
-              message.setPlural(true);
-              catalog.append(message);
-          },
-          TsVersion::Ts20,
-          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-          "<TS version=\"2.0\" language=\"ja\">\n"
-          "<context>\n    <name>C</name>\n    <message numerus=\"yes\">\n"
-          "        <source>s</source>\n        <translation>\n"
-          "            <numerusform variants=\"yes\">\n"
-          "                <lengthvariant></lengthvariant>\n"
-          "                <lengthvariant>x</lengthvariant>\n"
-          "            </numerusform>\n        </translation>\n    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.setTargetLanguage(QStringLiteral("ja"));
+                CatalogMessage message = finished("C", "s", QStringLiteral("\u2762x"));
+                message.setPlural(true);
+                catalog.append(message);
+            },
+            TsVersion::Ts20,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+            "<TS version=\"2.0\" language=\"ja\">\n"
+            "<context>\n    <name>C</name>\n    <message numerus=\"yes\">\n"
+            "        <source>s</source>\n        <translation>\n"
+            "            <numerusform variants=\"yes\">\n"
+            "                <lengthvariant></lengthvariant>\n"
+            "                <lengthvariant>x</lengthvariant>\n"
+            "            </numerusform>\n        </translation>\n    "
+            "</message>\n</context>\n</TS>\n" },
         { "control characters; tab and line feed as they are, carriage return as a reference",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.append(finished("C", "a\u0007b\tc\r\nd", QString()));
-          },
-          TsVersion::Ts20,
-          head20
-              + "<context>\n    <name>C</name>\n    <message>\n"
-                "        <source>a<byte value=\"x7\"/>b\tc&#xd;\nd</source>\n"
-                "        <translation></translation>\n    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.append(finished("C", "a\u0007b\tc\r\nd", QString()));
+            },
+            TsVersion::Ts20,
+            head20
+                + "<context>\n    <name>C</name>\n    <message>\n"
+                  "        <source>a<byte value=\"x7\"/>b\tc&#xd;\nd</source>\n"
+                  "        <translation></translation>\n    </message>\n</context>\n</TS>\n" },
         { "relative form: a new file gets + and its line; a line -1 in the current file",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.setLocationStyle(LocationStyle::Relative);
-              CatalogMessage first = finished("C", "a", QString());
-              first.addLocation(QStringLiteral("/p/a.php"), 5);
-              CatalogMessage second = finished("C", "b", QString());
-              second.addLocation(QStringLiteral("/p/a.php"), -1);
-              second.addLocation(QStringLiteral("/q/b.php"), 3);
-              second.addLocation(QStringLiteral("/q/b.php"), 1);
-              catalog.append(first);
-              catalog.append(second);
-          },
-          TsVersion::Ts20,
-          head20
-              + "<context>\n    <name>C</name>\n    <message>\n"
-                "        <location filename=\"a.php\" line=\"+5\"/>\n"
-                "        <source>a</source>\n        <translation></translation>\n"
-                "    </message>\n    <message>\n        <location/>\n"
-                "        <location filename=\"../q/b.php\" line=\"+3\"/>\n"
-                "        <location line=\"-2\"/>\n"
-                "        <source>b</source>\n        <translation></translation>\n"
-                "    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.setLocationStyle(LocationStyle::Relative);
+                CatalogMessage first = finished("C", "a", QString());
+                first.addLocation(QStringLiteral("/p/a.php"), 5);
+                CatalogMessage second = finished("C", "b", QString());
+                second.addLocation(QStringLiteral("/p/a.php"), -1);
+                second.addLocation(QStringLiteral("/q/b.php"), 3);
+                second.addLocation(QStringLiteral("/q/b.php"), 1);
+                catalog.append(first);
+                catalog.append(second);
+            },
+            TsVersion::Ts20,
+            head20
+                + "<context>\n    <name>C</name>\n    <message>\n"
+                  "        <location filename=\"a.php\" line=\"+5\"/>\n"
+                  "        <source>a</source>\n        <translation></translation>\n"
+                  "    </message>\n    <message>\n        <location/>\n"
+                  "        <location filename=\"../q/b.php\" line=\"+3\"/>\n"
+                  "        <location line=\"-2\"/>\n"
+                  "        <source>b</source>\n        <translation></translation>\n"
+                  "    </message>\n</context>\n</TS>\n" },
         { "absolute form, file names relative to the output directory",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              CatalogMessage message = finished("C", "a", QString());
-              message.addLocation(QStringLiteral("/p/src/a&b.php"), 5);
-              message.addLocation(QStringLiteral("sub\\dir.php"), -1);
-              catalog.append(message);
-          },
-          TsVersion::Ts20,
-          head20
-              + "<context>\n    <name>C</name>\n    <message>\n"
-                "        <location filename=\"src/a&amp;b.php\" line=\"5\"/>\n"
-                "        <location filename=\"sub/dir.php\"/>\n"
-                "        <source>a</source>\n        <translation></translation>\n"
-                "    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                CatalogMessage message = finished("C", "a", QString());
+                message.addLocation(QStringLiteral("/p/src/a&b.php"), 5);
+                message.addLocation(QStringLiteral("sub\\dir.php"), -1);
+                catalog.append(message);
+            },
+            TsVersion::Ts20,
+            head20
+                + "<context>\n    <name>C</name>\n    <message>\n"
+                  "        <location filename=\"src/a&amp;b.php\" line=\"5\"/>\n"
+                  "        <location filename=\"sub/dir.php\"/>\n"
+                  "        <source>a</source>\n        <translation></translation>\n"
+                  "    </message>\n</context>\n</TS>\n" },
         { "an obsolete plural message with an empty first form is left out",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              CatalogMessage message = sampleMessage(
-                  QStringLiteral("C"), QStringLiteral("p"),
-                  { QString(), QStringLiteral("second") }, MessageState::Obsolete);
-              message.setPlural(true);
-              catalog.append(message);
-          },
-          TsVersion::Ts20, head20 + "</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                CatalogMessage message = sampleMessage(QStringLiteral("C"), QStringLiteral("p"),
+                    { QString(), QStringLiteral("second") }, MessageState::Obsolete);
+                message.setPlural(true);
+                catalog.append(message);
+            },
+            TsVersion::Ts20, head20 + "</TS>\n" },
         { "contexts in the order of their first message when not sorted",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.append(finished("Zed", "1", QString()));
-              catalog.append(finished("Alpha", "2", QString()));
-              catalog.append(finished("Zed", "3", QString()));
-          },
-          TsVersion::Ts20,
-          head20
-              + "<context>\n    <name>Zed</name>\n"
-                "    <message>\n        <source>1</source>\n        <translation></translation>\n"
-                "    </message>\n"
-                "    <message>\n        <source>3</source>\n        <translation></translation>\n"
-                "    </message>\n</context>\n"
-                "<context>\n    <name>Alpha</name>\n"
-                "    <message>\n        <source>2</source>\n        <translation></translation>\n"
-                "    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.append(finished("Zed", "1", QString()));
+                catalog.append(finished("Alpha", "2", QString()));
+                catalog.append(finished("Zed", "3", QString()));
+            },
+            TsVersion::Ts20,
+            head20
+                + "<context>\n    <name>Zed</name>\n"
+                  "    <message>\n        <source>1</source>\n        <translation></translation>\n"
+                  "    </message>\n"
+                  "    <message>\n        <source>3</source>\n        <translation></translation>\n"
+                  "    </message>\n</context>\n"
+                  "<context>\n    <name>Alpha</name>\n"
+                  "    <message>\n        <source>2</source>\n        <translation></translation>\n"
+                  "    </message>\n</context>\n</TS>\n" },
         { "all 2.0 texts, extras sorted by key, user data, id",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.setExtras({ { QStringLiteral("z"), QStringLiteral("1") },
-                                  { QStringLiteral("a"), QStringLiteral("&") } });
-              CatalogMessage message = sampleMessage(QString(), QStringLiteral("s"), {},
-                                                     MessageState::Unfinished);
-              message.setId(QStringLiteral("i\n1"));
-              message.setComment(QStringLiteral("c"));
-              message.setOldSourceText(QStringLiteral("o<"));
-              message.setOldComment(QStringLiteral("oc"));
-              message.setExtraComment(QStringLiteral("ec"));
-              message.setTranslatorComment(QStringLiteral("tc"));
-              message.setUserData(QStringLiteral("a & b"));
-              message.setExtra(QStringLiteral("po-msgid_plural"), QStringLiteral("ss"));
-              message.setExtra(QStringLiteral("b"), QStringLiteral("2"));
-              catalog.append(message);
-          },
-          TsVersion::Ts20,
-          head20
-              + "    <extra-a>&amp;</extra-a>\n    <extra-z>1</extra-z>\n"
-                "<context>\n    <name></name>\n    <message id=\"i&#xa;1\">\n"
-                "        <source>s</source>\n        <oldsource>o&lt;</oldsource>\n"
-                "        <comment>c</comment>\n        <oldcomment>oc</oldcomment>\n"
-                "        <extracomment>ec</extracomment>\n"
-                "        <translatorcomment>tc</translatorcomment>\n"
-                "        <translation type=\"unfinished\"></translation>\n"
-                "        <extra-b>2</extra-b>\n"
-                "        <extra-po-msgid_plural>ss</extra-po-msgid_plural>\n"
-                "        <userdata>a &amp; b</userdata>\n    </message>\n</context>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.setExtras({ { QStringLiteral("z"), QStringLiteral("1") },
+                    { QStringLiteral("a"), QStringLiteral("&") } });
+                CatalogMessage message
+                    = sampleMessage(QString(), QStringLiteral("s"), {}, MessageState::Unfinished);
+                message.setId(QStringLiteral("i\n1"));
+                message.setComment(QStringLiteral("c"));
+                message.setOldSourceText(QStringLiteral("o<"));
+                message.setOldComment(QStringLiteral("oc"));
+                message.setExtraComment(QStringLiteral("ec"));
+                message.setTranslatorComment(QStringLiteral("tc"));
+                message.setUserData(QStringLiteral("a & b"));
+                message.setExtra(QStringLiteral("po-msgid_plural"), QStringLiteral("ss"));
+                message.setExtra(QStringLiteral("b"), QStringLiteral("2"));
+                catalog.append(message);
+            },
+            TsVersion::Ts20,
+            head20
+                + "    <extra-a>&amp;</extra-a>\n    <extra-z>1</extra-z>\n"
+                  "<context>\n    <name></name>\n    <message id=\"i&#xa;1\">\n"
+                  "        <source>s</source>\n        <oldsource>o&lt;</oldsource>\n"
+                  "        <comment>c</comment>\n        <oldcomment>oc</oldcomment>\n"
+                  "        <extracomment>ec</extracomment>\n"
+                  "        <translatorcomment>tc</translatorcomment>\n"
+                  "        <translation type=\"unfinished\"></translation>\n"
+                  "        <extra-b>2</extra-b>\n"
+                  "        <extra-po-msgid_plural>ss</extra-po-msgid_plural>\n"
+                  "        <userdata>a &amp; b</userdata>\n    </message>\n</context>\n</TS>\n" },
         { "omitted extra keys match whole keys",
-          [](MessageCatalog &catalog, CatalogIoOptions &options) {
-              options.omittedExtraKeys = QStringList { QStringLiteral("po-.*"),
-                                                       QStringLiteral("x") };
-              catalog.setExtras({ { QStringLiteral("po-header"), QStringLiteral("1") },
-                                  { QStringLiteral("xx"), QStringLiteral("2") },
-                                  { QStringLiteral("x"), QStringLiteral("3") } });
-          },
-          TsVersion::Ts20, head20 + "    <extra-xx>2</extra-xx>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &options) {
+                options.omittedExtraKeys
+                    = QStringList { QStringLiteral("po-.*"), QStringLiteral("x") };
+                catalog.setExtras({ { QStringLiteral("po-header"), QStringLiteral("1") },
+                    { QStringLiteral("xx"), QStringLiteral("2") },
+                    { QStringLiteral("x"), QStringLiteral("3") } });
+            },
+            TsVersion::Ts20, head20 + "    <extra-xx>2</extra-xx>\n</TS>\n" },
         { "without patterns only an empty key is left out",
-          [](MessageCatalog &catalog, CatalogIoOptions &) {
-              catalog.setExtras({ { QString(), QStringLiteral("1") },
-                                  { QStringLiteral("k"), QStringLiteral("2") } });
-          },
-          TsVersion::Ts20, head20 + "    <extra-k>2</extra-k>\n</TS>\n" },
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.setExtras({ { QString(), QStringLiteral("1") },
+                    { QStringLiteral("k"), QStringLiteral("2") } });
+            },
+            TsVersion::Ts20, head20 + "    <extra-k>2</extra-k>\n</TS>\n" },
     };
     for (const DocumentRow &row : rows) {
         MessageCatalog catalog;
@@ -324,7 +325,11 @@ TEST(TsWriter, SurplusPluralFormsAreReportedPerMessageAndPass)
 // A device that accepts a limited number of bytes, like a full disk.
 class FullDevice : public QIODevice {
 public:
-    explicit FullDevice(qint64 capacity) : m_capacity(capacity) { open(QIODevice::WriteOnly); }
+    explicit FullDevice(qint64 capacity)
+        : m_capacity(capacity)
+    {
+        open(QIODevice::WriteOnly);
+    }
     QByteArray written;
 
 protected:

@@ -1,0 +1,182 @@
+// Benchmarks of the TS reader and writer, run on demand on generated TS files:
+//   make-ts big.ts --messages 100000     (the shared benchmark generator)
+//   TS_BENCH_FILES=big.ts ts_bench       (several files separated by ':')
+//   ts_bench --peak-memory big.ts        (peak memory of one read)
+// For each file: a bare QXmlStreamReader loop that only tokenizes the bytes
+// (the floor of the parser choice), reading into a catalogue, and writing the
+// catalogue back as TS 2.0 to a device that discards the bytes; all in bytes
+// per second of the document.
+#include "catalog/catalog_io_options.h"
+#include "catalog/message_catalog.h"
+#include "formats/ts/ts_reader.h"
+#include "formats/ts/ts_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+QByteArray readWholeFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(fileName));
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+// Accepts and forgets every byte, so that only the writer is measured.
+class DiscardDevice : public QIODevice {
+public:
+    DiscardDevice() { open(QIODevice::WriteOnly); }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        written += size;
+        return size;
+    }
+};
+
+void tokenizeFloor(benchmark::State &state, const QByteArray &document)
+{
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(document);
+        buffer.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&buffer);
+        qint64 tokens = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            ++tokens;
+        }
+        if (xml.hasError())
+            state.SkipWithError(qPrintable(xml.errorString()));
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+
+void readTs(benchmark::State &state, const QByteArray &document)
+{
+    std::optional<MessageCatalog> catalog;
+    for (auto _ : state) {
+        state.PauseTiming();
+        catalog.emplace();
+        QBuffer buffer;
+        buffer.setData(document);
+        buffer.open(QIODevice::ReadOnly);
+        CatalogIoOptions options;
+        state.ResumeTiming();
+        if (!readTsFile(*catalog, buffer, options))
+            state.SkipWithError(qPrintable(options.diagnosticText()));
+        state.PauseTiming();
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+
+void writeTs(benchmark::State &state, const QByteArray &document)
+{
+    MessageCatalog catalog;
+    {
+        QBuffer buffer;
+        buffer.setData(document);
+        buffer.open(QIODevice::ReadOnly);
+        CatalogIoOptions options;
+        if (!readTsFile(catalog, buffer, options)) {
+            state.SkipWithError(qPrintable(options.diagnosticText()));
+            return;
+        }
+    }
+    qint64 written = 0;
+    for (auto _ : state) {
+        DiscardDevice device;
+        CatalogIoOptions options;
+        writeTsFile(catalog, device, options, TsVersion::Ts20);
+        written += device.written;
+    }
+    state.SetBytesProcessed(written);
+    state.counters["output_vs_input"]
+        = double(written) / double(state.iterations()) / double(document.size());
+}
+
+long peakRssKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Reads one file from disk as the tools do and reports the growth of the
+// peak resident set against the file's size.
+int reportPeakMemory(const QString &fileName)
+{
+    const long before = peakRssKilobytes();
+    MessageCatalog catalog;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(fileName));
+        return 1;
+    }
+    CatalogIoOptions options;
+    options.inputFileName = fileName;
+    if (!readTsFile(catalog, file, options)) {
+        std::fprintf(stderr, "%s\n", qPrintable(options.diagnosticText()));
+        return 1;
+    }
+    const long after = peakRssKilobytes();
+    const double fileKilobytes = double(QFileInfo(fileName).size()) / 1024.0;
+    std::printf("%s: %d messages, file %.0f KiB, peak RSS before %ld KiB, after %ld KiB, "
+                "growth %.2fx the file size\n",
+        qPrintable(fileName), catalog.messageCount(), fileKilobytes, before, after,
+        double(after - before) / fileKilobytes);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0)
+        return reportPeakMemory(QString::fromLocal8Bit(argv[2]));
+
+    const QStringList files = QString::fromLocal8Bit(qgetenv("TS_BENCH_FILES"))
+                                  .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (files.isEmpty()) {
+        std::fprintf(stderr,
+            "Set TS_BENCH_FILES to one or more TS files separated by ':', or "
+            "run ts_bench --peak-memory FILE.\n");
+        return 1;
+    }
+    for (const QString &file : files) {
+        // Each registration keeps its own (shared) copy of the bytes.
+        const QByteArray document = readWholeFile(file);
+        const std::string name = QFileInfo(file).fileName().toStdString();
+        benchmark::RegisterBenchmark(("TokenizeFloor/" + name).c_str(), tokenizeFloor, document)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ReadTs/" + name).c_str(), readTs, document)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("WriteTs/" + name).c_str(), writeTs, document)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
