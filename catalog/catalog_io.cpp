@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,12 +25,28 @@ bool isStandardStream(const QString &fileName)
     return fileName.isEmpty() || fileName == QLatin1String("-");
 }
 
+// QFile accepts a closed descriptor and fails only later, without a useful
+// text, so the standard streams are checked first.
+bool openStandardStream(QFile &file, int descriptor, QIODevice::OpenMode mode, QString *error)
+{
+    if (fcntl(descriptor, F_GETFL) == -1) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    if (!file.open(descriptor, mode, QFileDevice::DontCloseHandle)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool saveToStdout(const MessageCatalog &catalog, const FormatHandler &handler,
                   CatalogIoOptions &options)
 {
     QFile file;
-    if (!file.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-        options.addDiagnostic(QStringLiteral("Cannot open stdout!? (%1)").arg(file.errorString()));
+    QString error;
+    if (!openStandardStream(file, STDOUT_FILENO, QIODevice::WriteOnly, &error)) {
+        options.addDiagnostic(QStringLiteral("Cannot open stdout!? (%1)").arg(error));
         return false;
     }
     options.outputDir = QDir(QDir::currentPath());
@@ -91,9 +109,9 @@ bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options,
     options.inputFileName = fileName;
     QFile file;
     if (isStandardStream(fileName)) {
-        if (!file.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            options.addDiagnostic(
-                QStringLiteral("Cannot open stdin!? (%1)").arg(file.errorString()));
+        QString error;
+        if (!openStandardStream(file, STDIN_FILENO, QIODevice::ReadOnly, &error)) {
+            options.addDiagnostic(QStringLiteral("Cannot open stdin!? (%1)").arg(error));
             return false;
         }
     } else {

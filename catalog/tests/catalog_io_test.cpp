@@ -152,6 +152,7 @@ TEST_F(CatalogIoTest, LoadErrors)
         {path("x.xml"), "nosuch", "Unknown format nosuch for file " + path("x.xml")},
         // "auto" falls back to "ts", which this program does not register.
         {path("x.xml"), "auto", "Unknown format auto for file " + path("x.xml")},
+        {m_dir.path(), "tline", "Cannot open " + m_dir.path() + ": file to open is a directory"},
     };
     for (const Row &row : rows) {
         MessageCatalog catalog;
@@ -259,10 +260,39 @@ TEST_F(CatalogIoTest, SaveThroughSymlinkWritesTarget)
 
 TEST_F(CatalogIoTest, CreateErrors)
 {
-    const QString name = path("nodir/x.tline");
-    CatalogIoOptions options;
-    EXPECT_FALSE(twoMessages().save(name, options, "auto"));
-    EXPECT_EQ("Cannot create " + name + ": No such file or directory", options.diagnosticText());
+    ASSERT_TRUE(QDir().mkdir(path("sub.tline")));
+    struct Row {
+        QString fileName, expected;
+    };
+    const Row rows[] = {
+        {path("nodir/x.tline"), "Cannot create %1: No such file or directory"},
+        {path("sub.tline"), "Cannot create %1: Is a directory"},
+    };
+    for (const Row &row : rows) {
+        CatalogIoOptions options;
+        EXPECT_FALSE(twoMessages().save(row.fileName, options, "auto")) << row.fileName.toStdString();
+        EXPECT_EQ(QString(row.expected).arg(row.fileName), options.diagnosticText());
+    }
+    EXPECT_TRUE(QFileInfo(path("sub.tline")).isDir());
+}
+
+TEST_F(CatalogIoTest, ClosedStandardStreams)
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        std::fflush(stdout);
+        const int saved = dup(fd);
+        close(fd);
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        const bool result = fd == STDIN_FILENO ? catalog.load("-", options, "tline")
+                                               : twoMessages().save("-", options, "tline");
+        dup2(saved, fd);
+        close(saved);
+        EXPECT_FALSE(result) << fd;
+        EXPECT_EQ(fd == STDIN_FILENO ? "Cannot open stdin!? (Bad file descriptor)"
+                                     : "Cannot open stdout!? (Bad file descriptor)",
+                  options.diagnosticText());
+    }
 }
 
 TEST_F(CatalogIoTest, WriteErrorKeepsExistingFile)
