@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -136,7 +137,15 @@ int numberRunLength(const QString &text, int position)
 
 QString numberPatternKey(const QString &text)
 {
+    // Most texts hold no digit at all; they are told apart without building a key.
+    const bool hasDigit = std::any_of(text.cbegin(), text.cend(), [](QChar character) {
+        return character.unicode() < 0x80 ? (character >= QLatin1Char('0') && character <= QLatin1Char('9'))
+                                          : character.isDigit();
+    });
+    if (!hasDigit)
+        return QString();
     QString key;
+    key.reserve(text.size());
     bool metNumber = false;
     const int size = int(text.size());
     for (int position = 0; position < size;) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -47,20 +48,29 @@ bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOpt
 // exactly, would silently fail for every message.
 void foldLocationPaths(MessageCatalog &catalog)
 {
+    // Many messages share a file: each name is folded once, and the messages
+    // then share one string per file.
+    QHash<QString, QString> foldedNames;
+    auto fold = [&foldedNames](QString &name) {
+        if (!name.contains(QLatin1String("/.")))
+            return false;
+        auto it = foldedNames.constFind(name);
+        if (it == foldedNames.constEnd())
+            it = foldedNames.insert(name, QDir::cleanPath(name));
+        if (*it == name)
+            return false;
+        name = *it;
+        return true;
+    };
     QList<CatalogMessage> messages = catalog.messages();
     bool changed = false;
     for (CatalogMessage &message : messages) {
+        if (message.fileName().isEmpty())
+            continue;
         SourceLocationList locations = message.allLocations();
         bool folded = false;
-        for (SourceLocation &location : locations) {
-            if (!location.fileName.contains(QLatin1String("/.")))
-                continue;
-            const QString clean = QDir::cleanPath(location.fileName);
-            if (clean != location.fileName) {
-                location.fileName = clean;
-                folded = true;
-            }
-        }
+        for (SourceLocation &location : locations)
+            folded = fold(location.fileName) || folded;
         if (folded) {
             message.setLocations(locations);
             changed = true;

@@ -4,6 +4,7 @@
 #include "catalog/warning_channel.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -18,32 +19,40 @@ const QString templateSuffix = QStringLiteral(".html.php");
 void scanDirectory(const QString &canonicalPath, QStringList &files)
 {
     const QFileInfo directoryInfo(canonicalPath);
-    // QDir lists an unreadable directory as empty without telling why.
+    // A directory that cannot be read lists as empty without telling why.
     if (!directoryInfo.isReadable() || !directoryInfo.isExecutable()) {
         printWarning(QStringLiteral("phrasegrab warning: Cannot list directory '%1'.\n")
                          .arg(QDir::toNativeSeparators(canonicalPath)));
         return;
     }
-    QDir directory(canonicalPath);
-    directory.setNameFilters(QStringList(QStringLiteral("*.php")));
-    // AllDirs exempts directories from the name filter; without Hidden and
-    // System those entries stay out.
-    directory.setFilter(QDir::Files | QDir::AllDirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    directory.setSorting(QDir::Unsorted);
-    QFileInfoList entries = directory.entryInfoList();
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.fileName() < b.fileName();
-    });
-    for (const QFileInfo &entry : std::as_const(entries)) {
+    // Without Hidden and System those entries stay out; the "*.php" test is
+    // made here on the names rather than by QDir's wildcard expressions.
+    QDirIterator it(canonicalPath, QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    struct Entry {
+        QString name;
+        bool isDirectory;
+    };
+    std::vector<Entry> entries;
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const bool isDirectory = info.isDir();
+        QString name = info.fileName();
+        if (isDirectory || name.endsWith(QLatin1String(".php"), Qt::CaseInsensitive))
+            entries.push_back({std::move(name), isDirectory});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    const QString prefix = canonicalPath.endsWith(QLatin1Char('/'))
+        ? canonicalPath
+        : canonicalPath + QLatin1Char('/');
+    for (const Entry &entry : entries) {
         // No link is followed, so a child of a canonical directory is canonical
         // as it stands; this spares a path resolution per file.
-        const QString path = canonicalPath.endsWith(QLatin1Char('/'))
-            ? canonicalPath + entry.fileName()
-            : canonicalPath + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir())
-            scanDirectory(path, files);
+        if (entry.isDirectory)
+            scanDirectory(prefix + entry.name, files);
         else
-            files.append(path);
+            files.append(prefix + entry.name);
     }
 }
 
@@ -103,9 +112,8 @@ public:
             m_positions.insert(key, int(m_entries.size()));
             Entry entry;
             entry.message = message;
-            entry.locations = message.allLocations();
-            for (const SourceLocation &location : std::as_const(entry.locations))
-                entry.seen.insert({location});
+            for (const SourceLocation &location : message.allLocations())
+                entry.addLocationOnce(location);
             m_entries.push_back(std::move(entry));
             return;
         }
@@ -142,19 +150,33 @@ private:
     struct Entry {
         CatalogMessage message;
         SourceLocationList locations; // the primary one first
+        // Filled once a message has many locations; short lists are searched.
         QSet<LocationKey> seen;
 
-        // CatalogMessage::addLocationOnce with a hashed membership test.
+        // CatalogMessage::addLocationOnce, with a hashed membership test for
+        // long lists.
         void addLocationOnce(const SourceLocation &location)
         {
-            if (locations.isEmpty() || locations.first().fileName.isEmpty()) {
-                if (!locations.isEmpty())
+            if (locations.isEmpty()) {
+                locations.append(location);
+                return;
+            }
+            if (locations.first().fileName.isEmpty()) {
+                if (!seen.isEmpty()) {
                     seen.remove({locations.first()});
-                if (locations.isEmpty())
-                    locations.append(location);
-                else
-                    locations.first() = location;
-                seen.insert({location});
+                    seen.insert({location});
+                }
+                locations.first() = location;
+                return;
+            }
+            if (seen.isEmpty()) {
+                if (locations.contains(location))
+                    return;
+                locations.append(location);
+                if (locations.size() > 16) {
+                    for (const SourceLocation &known : std::as_const(locations))
+                        seen.insert({known});
+                }
                 return;
             }
             if (seen.contains({location}))

@@ -76,6 +76,12 @@ TEST(ExtractSources, MergesOccurrencesLikeAddOrMerge)
     writeFile(root + "/sub/c.php", "<?php\nclass A {}\n//: third note\ntr(\"Save\");\n"
                                    "tr(\"Save\");\ntr(\"Unterminated);\n");
     writeFile(root + "/sub/d.html.php", "<?= translate(\"A\", \"Save\") ?>\n");
+    // A text in many places, some of them repeated.
+    QByteArray many = "<?php\n";
+    for (int line = 0; line < 60; ++line)
+        many += line % 7 == 0 ? "tr(\"Save\"); tr(\"Save\");\n" : "tr(\"Save\");\n";
+    writeFile(root + "/sub/e.php", many);
+    writeFile(root + "/sub/f.php", many);
     expectSameExtraction(root);
 }
 
