@@ -55,7 +55,7 @@ bool acceptSourcePath(const QString &argument, UpdateRequest &request)
     if (request.flags.testFlag(UpdateFlag::Verbose))
         printWarning(QStringLiteral("Scanning directory '%1'...").arg(argument));
     request.sourceDirectory = info.canonicalFilePath();
-    scanSourceTree(request.sourceDirectory, request.sourceFiles);
+    scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "update-tool/update_flags.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,8 @@ struct UpdateRequest {
     QStringList tsFiles;
     // Canonical paths of the PHP files found under the source directory.
     QStringList sourceFiles;
+    // Entries of the scanned tree that may be templates without being PHP files.
+    QSet<QString> otherTemplates;
     // Plain arguments met: the source path and the TS files together.
     int fileArgumentCount = 0;
 };

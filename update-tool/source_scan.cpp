@@ -16,7 +16,7 @@ namespace {
 
 const QString templateSuffix = QStringLiteral(".html.php");
 
-void scanDirectory(const QString &canonicalPath, QStringList &files)
+void scanDirectory(const QString &canonicalPath, QStringList &files, QSet<QString> *otherTemplates)
 {
     const QFileInfo directoryInfo(canonicalPath);
     // A directory that cannot be read lists as empty without telling why.
@@ -25,9 +25,13 @@ void scanDirectory(const QString &canonicalPath, QStringList &files)
                          .arg(QDir::toNativeSeparators(canonicalPath)));
         return;
     }
-    // Without Hidden and System those entries stay out; the "*.php" test is
-    // made here on the names rather than by QDir's wildcard expressions.
-    QDirIterator it(canonicalPath, QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    // Hidden entries stay out. Links and system entries are listed only to be
+    // noted as possible templates; the "*.php" test is made here on the names
+    // rather than by QDir's wildcard expressions.
+    const QDir::Filters filter = otherTemplates
+        ? QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot
+        : QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot;
+    QDirIterator it(canonicalPath, filter);
     struct Entry {
         QString name;
         bool isDirectory;
@@ -36,8 +40,13 @@ void scanDirectory(const QString &canonicalPath, QStringList &files)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const bool isDirectory = info.isDir();
         QString name = info.fileName();
+        if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
+            if (otherTemplates && name.endsWith(templateSuffix))
+                otherTemplates->insert(canonicalPath + QLatin1Char('/') + name);
+            continue;
+        }
+        const bool isDirectory = info.isDir();
         if (isDirectory || name.endsWith(QLatin1String(".php"), Qt::CaseInsensitive))
             entries.push_back({std::move(name), isDirectory});
     }
@@ -50,7 +59,7 @@ void scanDirectory(const QString &canonicalPath, QStringList &files)
         // No link is followed, so a child of a canonical directory is canonical
         // as it stands; this spares a path resolution per file.
         if (entry.isDirectory)
-            scanDirectory(prefix + entry.name, files);
+            scanDirectory(prefix + entry.name, files, otherTemplates);
         else
             files.append(prefix + entry.name);
     }
@@ -192,33 +201,63 @@ private:
 
 } // namespace
 
-void scanSourceTree(const QString &directory, QStringList &files)
+void scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates)
 {
     QString canonical = QFileInfo(directory).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QFileInfo(directory).absoluteFilePath();
     canonical.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    scanDirectory(canonical, files);
+    scanDirectory(canonical, files, otherTemplates);
 }
 
 QString companionFileName(const QString &phpFile)
 {
-    const QFileInfo info(phpFile);
-    const QString name = info.fileName();
+    // The scan's paths are absolute already; QFileInfo is needed only for others.
+    const int slash = int(phpFile.lastIndexOf(QLatin1Char('/')));
+    QString directory;
+    QString name;
+    if (phpFile.startsWith(QLatin1Char('/'))) {
+        directory = phpFile.left(slash);
+        name = phpFile.mid(slash + 1);
+    } else {
+        const QFileInfo info(phpFile);
+        directory = info.absolutePath();
+        name = info.fileName();
+    }
     const int dot = int(name.indexOf(QLatin1Char('.')));
     const QString baseName = dot < 0 ? name : name.left(dot);
-    return info.absolutePath() + QLatin1Char('/') + baseName + templateSuffix;
+    // A file at the root gives "/x.html.php", the way the scan names it.
+    if (!directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
+    return directory + baseName + templateSuffix;
 }
 
-QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles)
+QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles,
+                                   const QSet<QString> *otherTemplates)
 {
+    QSet<QString> templates;
+    if (otherTemplates) {
+        for (const QString &file : sourceFiles) {
+            if (file.endsWith(templateSuffix))
+                templates.insert(file);
+        }
+    }
+    auto templateExists = [&](const QString &companion) {
+        if (!otherTemplates)
+            return QFileInfo(companion).isFile();
+        if (templates.contains(companion))
+            return true;
+        // A link to a file, say, is a file to read all the same.
+        return otherTemplates->contains(companion) && QFileInfo(companion).isFile();
+    };
+
     QList<SourcePair> pairs;
     QSet<QString> claimedTemplates;
     for (const QString &file : sourceFiles) {
         if (file.endsWith(templateSuffix))
             continue;
         const QString companion = companionFileName(file);
-        if (QFileInfo(companion).isFile()) {
+        if (templateExists(companion)) {
             pairs.append({file, companion});
             claimedTemplates.insert(companion);
         } else {

@@ -12,13 +12,17 @@
 #include "catalog/message_catalog.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 // Appends the canonical paths ("/" as separator) of the PHP files below the
 // directory to files. A directory that cannot be listed is skipped after a
-// warning naming it.
-void scanSourceTree(const QString &directory, QStringList &files);
+// warning naming it. When otherTemplates is given, it receives the paths of
+// the entries ending in ".html.php" that are not taken (links, devices), so
+// that buildSourcePairs need not look at the disk for every file.
+void scanSourceTree(const QString &directory, QStringList &files,
+                    QSet<QString> *otherTemplates = nullptr);
 
 // A PHP file and its template; either may be empty.
 struct SourcePair {
@@ -36,8 +40,11 @@ struct SourcePair {
 QString companionFileName(const QString &phpFile);
 
 // Every PHP file in list order with its template when one exists, then every
-// template that no PHP file claimed, on its own.
-QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles);
+// template that no PHP file claimed, on its own. With otherTemplates from
+// the scan that found sourceFiles, a template that is neither among the files
+// nor among those entries is known not to exist.
+QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles,
+                                   const QSet<QString> *otherTemplates = nullptr);
 
 // Loads every pair, PHP file first, into the catalogue through the "php"
 // loader, each pair starting without a default context. The collected load

@@ -22,7 +22,7 @@ int runUpdateTool(const QStringList &arguments)
 
     MessageCatalog extracted;
     CatalogIoOptions loadOptions;
-    extractSources(buildSourcePairs(request.sourceFiles), extracted, loadOptions);
+    extractSources(buildSourcePairs(request.sourceFiles, &request.otherTemplates), extracted, loadOptions);
 
     // A file named twice is updated once.
     QStringList tsFiles = request.tsFiles;

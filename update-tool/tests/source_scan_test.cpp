@@ -93,12 +93,39 @@ TEST_F(SourceScan, UnlistableDirectoryIsNamedAndSkipped)
     EXPECT_EQ(text, "phrasegrab warning: Cannot list directory '" + locked.toLocal8Bit() + "'.\n\n");
 }
 
+TEST_F(SourceScan, LinkedTemplateIsStillATemplate)
+{
+    makeFile(QStringLiteral("p.php"));
+    makeFile(QStringLiteral("elsewhere/real.txt"));
+    makeFile(QStringLiteral("q.php"));
+    makeFile(QStringLiteral("r.php"));
+    ASSERT_TRUE(QFile::link(m_root + QStringLiteral("/elsewhere/real.txt"),
+                            m_root + QStringLiteral("/p.html.php")));
+    ASSERT_TRUE(QFile::link(m_root + QStringLiteral("/nowhere"), m_root + QStringLiteral("/q.html.php")));
+    QDir().mkpath(m_root + QStringLiteral("/r.html.php"));
+    QStringList files;
+    QSet<QString> otherTemplates;
+    scanSourceTree(m_root, files, &otherTemplates);
+    QStringList plainFiles;
+    scanSourceTree(m_root, plainFiles);
+    EXPECT_EQ(files, plainFiles);
+    const QList<SourcePair> pairs = buildSourcePairs(files, &otherTemplates);
+    EXPECT_EQ(pairs, buildSourcePairs(files));
+    ASSERT_EQ(pairs.size(), 3);
+    EXPECT_EQ(pairs.at(0).templateFile, m_root + QStringLiteral("/p.html.php"));
+    EXPECT_TRUE(pairs.at(1).templateFile.isEmpty()); // a dangling link
+    EXPECT_TRUE(pairs.at(2).templateFile.isEmpty()); // a directory
+}
+
 TEST(CompanionFileName, UsesTheNameUpToTheFirstDot)
 {
     EXPECT_EQ(companionFileName(QStringLiteral("/p/shop/cart.php")),
               QStringLiteral("/p/shop/cart.html.php"));
     EXPECT_EQ(companionFileName(QStringLiteral("/p/shop/cart.old.php")),
               QStringLiteral("/p/shop/cart.html.php"));
+    EXPECT_EQ(companionFileName(QStringLiteral("/index.php")), QStringLiteral("/index.html.php"));
+    EXPECT_EQ(companionFileName(QStringLiteral("shop/cart.php")),
+              QDir::currentPath() + QStringLiteral("/shop/cart.html.php"));
 }
 
 TEST_F(SourceScan, PairsFilesWithTheirTemplates)
