@@ -1,0 +1,80 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.0" language="de" sourcelanguage="en">
+<context>
+    <name>CartPage</name>
+    <message>
+        <location filename="../pages/CartPage.php" line="20"/>
+        <source>%n item(s) in your cart</source>
+        <extracomment>%n is the number of items, never written as a word.</extracomment>
+        <translation>%n Artikel im Warenkorb</translation>
+    </message>
+    <message>
+        <location filename="../pages/CartPage.php" line="26"/>
+        <source>Total: %1 EUR</source>
+        <translation>Summe: %1 EUR</translation>
+    </message>
+    <message>
+        <location filename="../pages/CartPage.html.php" line="2"/>
+        <source>Your cart</source>
+        <translation>Ihr Warenkorb</translation>
+    </message>
+    <message>
+        <location filename="../pages/CartPage.html.php" line="5"/>
+        <source>Product</source>
+        <translation>Produkt</translation>
+    </message>
+    <message>
+        <location filename="../pages/CartPage.html.php" line="5"/>
+        <source>Quantity</source>
+        <translation>Menge</translation>
+    </message>
+    <message>
+        <location filename="../pages/CartPage.html.php" line="5"/>
+        <source>Price</source>
+        <translation>Preis</translation>
+    </message>
+    <message>
+        <location filename="../pages/CartPage.html.php" line="11"/>
+        <source>Order</source>
+        <comment>verb: sends the order</comment>
+        <translation>Bestellen</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogPage</name>
+    <message>
+        <location filename="../pages/CatalogPage.php" line="16"/>
+        <source>Welcome! Fresh tea arrives every Monday.</source>
+        <extracomment>Shown to every visitor at the top of the page.</extracomment>
+        <translation>Willkommen! Frischer Tee kommt jeden Montag.</translation>
+    </message>
+    <message>
+        <location filename="../pages/CatalogPage.php" line="21"/>
+        <source>Open from 9 to 18</source>
+        <comment>opening hours</comment>
+        <translation>Geöffnet von 9 bis 18 Uhr</translation>
+    </message>
+    <message>
+        <location filename="../pages/CatalogPage.html.php" line="2"/>
+        <source>Our teas</source>
+        <translation>Unsere Tees</translation>
+    </message>
+</context>
+<context>
+    <name>Layout</name>
+    <message>
+        <location filename="../pages/layout.html.php" line="7"/>
+        <source>Prices include VAT.</source>
+        <translation>Alle Preise inklusive MwSt.</translation>
+    </message>
+</context>
+<context>
+    <name>Shop</name>
+    <message>
+        <location filename="../index.php" line="32"/>
+        <source>Tea &amp; Things</source>
+        <translation>Tee &amp; Mehr</translation>
+    </message>
+</context>
+</TS>
