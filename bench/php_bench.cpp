@@ -75,8 +75,8 @@ void readAndDecodeCorpus(benchmark::State &state)
 }
 BENCHMARK(readAndDecodeCorpus)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// What the update tool does: every file through the "php" loader into one
-// catalogue. The corpus's own warnings go to standard error (run with
+// What the update tool does: every file through the registry's "php" loader
+// into one catalogue. The corpus's own warnings go to standard error (run with
 // 2>/dev/null to time the loader, not the terminal).
 void loadCorpus(benchmark::State &state)
 {
@@ -88,11 +88,7 @@ void loadCorpus(benchmark::State &state)
         CatalogIoOptions options;
         for (const QString &fileName : corpus().files) {
             options.fallbackContext.clear();
-            QFile file(fileName);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            options.inputFileName = fileName;
-            loadPhpFile(catalog, file, options);
+            catalog.load(fileName, options, QStringLiteral("php"));
         }
         messages = catalog.messageCount();
     }

@@ -54,8 +54,10 @@ public:
     // Line numbers, the PHP mode and the warnings come out as with nextToken.
     PhpToken nextSignificantToken(bool stopAtStatementEnd);
 
-    // Line on which the last token began (for EndOfInput: the line of the
-    // character the search for it looked at last).
+    // Line on which the last token began (for EndOfInput from nextToken: the
+    // line of the character the search for it looked at last; undefined
+    // after nextSignificantToken). Not const: lines are counted on demand.
+    // Saturates at INT_MAX.
     int tokenStartLine() { return lineAt(m_tokenStartIndex); }
 
     // Texts of the last token; they stay valid until the next scan. Empty for
