@@ -3,8 +3,10 @@
 // insertByLocation calls spread over 2,000 files. Run on demand:
 //   build/<dir>/bench/catalog_bench --benchmark_counters_tabular=true
 // "per_op" is the time of one call; it should stay flat as the catalogue
-// grows. "bytes_per_msg" is the heap the catalogue holds per message, and
-// "list_bytes_per_msg" what a plain list of the same messages needs.
+// grows. "bytes_per_msg" is the heap the catalogue holds per message (its
+// strings included), "list_bytes_per_msg" what a plain list of the same
+// messages needs, and "with_list_bytes_per_msg" the catalogue after middle
+// insertions once messages() has built its ordered list.
 #include "catalog/message_catalog.h"
 
 #include <benchmark/benchmark.h>
@@ -198,6 +200,21 @@ void BM_InsertByLocation(benchmark::State &state)
         state.ResumeTiming();
     }
     perOperation(state, insertions);
+
+    // Memory once the order structure exists, and with messages() built
+    // on top (the writers' view, kept until the next change).
+    const size_t before = heapInUse();
+    {
+        MessageCatalog catalog;
+        for (int i = 0; i < count; ++i)
+            catalog.append(makeMessage(i));
+        for (const CatalogMessage &message : input)
+            catalog.insertByLocation(message);
+        const double total = count + insertions;
+        state.counters["bytes_per_msg"] = double(heapInUse() - before) / total;
+        benchmark::DoNotOptimize(catalog.messages().size());
+        state.counters["with_list_bytes_per_msg"] = double(heapInUse() - before) / total;
+    }
 }
 
 } // namespace
