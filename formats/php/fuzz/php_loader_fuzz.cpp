@@ -1,8 +1,11 @@
 // Fuzz target for the PHP loader: any byte sequence must load without a
-// crash, a hang or an out-of-bounds read, and give only well-formed messages.
+// crash, a hang or an out-of-bounds read, and give only well-formed messages;
+// and the scanner's significant-token scan must agree with its token-by-token
+// scan, however a caller switches between the two.
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "formats/php/php_extractor.h"
+#include "formats/php/php_scanner.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,6 +13,54 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+bool isSignificant(PhpToken token, const PhpScanner &scanner, bool stopAtStatementEnd)
+{
+    switch (token) {
+    case PhpToken::EndOfInput:
+    case PhpToken::KeywordClass:
+    case PhpToken::KeywordTr:
+    case PhpToken::KeywordTranslate:
+        return true;
+    case PhpToken::Comment:
+        return scanner.commentText().startsWith(u':');
+    case PhpToken::Semicolon:
+    case PhpToken::CloseBrace:
+        return stopAtStatementEnd;
+    default:
+        return false;
+    }
+}
+
+// The input bytes also choose, token by token, which scan the second scanner uses.
+void compareScans(const QString &text, const uint8_t *data, size_t size)
+{
+    PhpScanner reference(text, QStringLiteral("fuzz.php"));
+    PhpScanner mixed(text, QStringLiteral("fuzz.php"));
+    for (size_t step = 0;; ++step) {
+        const int choice = size == 0 ? 0 : data[step % size] % 3;
+        const PhpToken got
+            = choice == 0 ? mixed.nextToken() : mixed.nextSignificantToken(choice == 2);
+        PhpToken expected;
+        do {
+            expected = reference.nextToken();
+        } while (choice != 0 && !isSignificant(expected, reference, choice == 2));
+        if (got != expected || mixed.identifierText() != reference.identifierText()
+            || mixed.commentText() != reference.commentText()
+            || mixed.stringText() != reference.stringText()
+            || mixed.hasVariable() != reference.hasVariable())
+            std::abort();
+        if ((choice == 0 || got != PhpToken::EndOfInput)
+            && mixed.tokenStartLine() != reference.tokenStartLine())
+            std::abort();
+        if (got == PhpToken::EndOfInput)
+            return;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -34,5 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (catalog.codecName() != "UTF-8")
         std::abort();
+
+    compareScans(QString::fromUtf8(bytes), data, size);
     return 0;
 }
