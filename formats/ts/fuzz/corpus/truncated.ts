@@ -1,0 +1,1 @@
+<TS version="2.0"><context><name>C</name><message numerus="yes"><location filename="a.php" line="+2147483647"/><location line="+9"/><source>a<byte value="x1b"/><!-- c --></source><translation variants="yes"><lengthvariant/></translation></message></context>
