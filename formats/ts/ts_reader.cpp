@@ -413,9 +413,15 @@ void TsFileReader::reportUnexpectedToken()
     case QXmlStreamReader::ProcessingInstruction:
         message = QStringLiteral("Unexpected processing instruction %1").arg(location);
         break;
-    default:
-        message = QStringLiteral("Parse error %1: %2").arg(location, m_xml.errorString());
+    default: {
+        QString reason = m_xml.errorString();
+        // An end tag reaches a loop that did not open its element when a
+        // comment cut a text short; the XML reader itself sees no error.
+        if (reason.isEmpty() && m_xml.isEndElement())
+            reason = QStringLiteral("Unexpected end tag </%1>.").arg(m_xml.name().toString());
+        message = QStringLiteral("Parse error %1: %2").arg(location, reason);
         break;
+    }
     }
     m_xml.raiseError(message);
 }

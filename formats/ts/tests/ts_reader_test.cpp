@@ -223,6 +223,9 @@ TEST(TsReader, Errors)
         // A comment ends a text; the rest of the element is then out of place.
         { tsDocument("<context><message><source>a<!-- c -->b</source></message></context>"),
             "Unexpected characters 'b' at de.ts:4:39" },
+        // ... and when only the end tag is left, the levels are out of step.
+        { tsDocument("<context><message><source>a<!-- c --></source></message></context>"),
+          "Parse error at de.ts:4:71: Unexpected end tag </TS>." },
         { tsDocument("<context><message><source>a</message></context>"),
             "Parse error at de.ts:4:37: Opening and ending tag mismatch." },
         { head + "<TS version=\"2.0\">\n<context>\n<name>C</name>\n",
