@@ -225,7 +225,7 @@ TEST(TsReader, Errors)
             "Unexpected characters 'b' at de.ts:4:39" },
         // ... and when only the end tag is left, the levels are out of step.
         { tsDocument("<context><message><source>a<!-- c --></source></message></context>"),
-          "Parse error at de.ts:4:71: Unexpected end tag </TS>." },
+            "Parse error at de.ts:4:71: Unexpected end tag </TS>." },
         { tsDocument("<context><message><source>a</message></context>"),
             "Parse error at de.ts:4:37: Opening and ending tag mismatch." },
         { head + "<TS version=\"2.0\">\n<context>\n<name>C</name>\n",
