@@ -83,6 +83,8 @@ private:
     void readContext(MessageCatalog &catalog);
     void readMessage(MessageCatalog &catalog, const QString &context);
     void readLocation(MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile);
+    void addLocation(MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile,
+        QStringView writtenName, QStringView lineText);
     void readTranslation(CatalogMessage &message);
     QString readTranslationText();
     QString readText();
@@ -203,17 +205,21 @@ void TsFileReader::readContext(MessageCatalog &catalog)
 
 void TsFileReader::readMessage(MessageCatalog &catalog, const QString &context)
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
     CatalogMessage message;
-    message.setId(attributeValue(attributes, idAttribute).toString());
     message.setContext(context);
     message.setType(MessageState::Finished);
-    message.setPlural(attributeValue(attributes, numerusAttribute) == QLatin1String("yes"));
-    const QStringView utf8 = attributeValue(attributes, utf8Attribute);
-    const bool both = utf8 == QLatin1String("both");
-    message.setAlsoNonUtf8(both);
-    message.setUtf8(both || utf8 == QLatin1String("true")
-        || attributeValue(attributes, encodingAttribute) == QLatin1String("UTF-8"));
+    {
+        // Holding a copy of the attributes across readNext would make the XML
+        // reader copy its own list at the next tag.
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        message.setId(attributeValue(attributes, idAttribute).toString());
+        message.setPlural(attributeValue(attributes, numerusAttribute) == QLatin1String("yes"));
+        const QStringView utf8 = attributeValue(attributes, utf8Attribute);
+        const bool both = utf8 == QLatin1String("both");
+        message.setAlsoNonUtf8(both);
+        message.setUtf8(both || utf8 == QLatin1String("true")
+            || attributeValue(attributes, encodingAttribute) == QLatin1String("UTF-8"));
+    }
     SourceLocationList locations;
     QString messageFile = m_currentFile;
 
@@ -256,8 +262,17 @@ void TsFileReader::readMessage(MessageCatalog &catalog, const QString &context)
 void TsFileReader::readLocation(
     MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile)
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    const QStringView writtenName = attributeValue(attributes, fileNameAttribute);
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        addLocation(catalog, locations, messageFile, attributeValue(attributes, fileNameAttribute),
+            attributeValue(attributes, lineAttribute));
+    }
+    readText();
+}
+
+void TsFileReader::addLocation(MessageCatalog &catalog, SourceLocationList &locations,
+    QString &messageFile, QStringView writtenName, QStringView lineText)
+{
     QString fileName;
     if (writtenName.isEmpty()) {
         fileName = messageFile;
@@ -275,38 +290,44 @@ void TsFileReader::readLocation(
         messageFile = fileName;
     }
 
-    const QStringView lineText = attributeValue(attributes, lineAttribute);
     if (lineText.isEmpty()) {
         locations.append(SourceLocation { fileName, -1 });
         catalog.setLocationStyle(LocationStyle::Relative);
-    } else {
-        bool ok = false;
-        const qint64 value = lineText.toLongLong(&ok);
-        if (ok
-            && (lineText.startsWith(QLatin1Char('+')) || lineText.startsWith(QLatin1Char('-')))) {
-            // Summed in 64 bits: a sum beyond the range of a line number is
-            // treated like a line that does not parse.
-            const qint64 line = qint64(m_lastLines.value(fileName)) + value;
-            if (fitsInt(line)) {
-                m_lastLines.insert(fileName, int(line));
-                locations.append(SourceLocation { fileName, int(line) });
-                catalog.setLocationStyle(LocationStyle::Relative);
-            }
-        } else if (ok && fitsInt(value)) {
-            locations.append(SourceLocation { fileName, int(value) });
-            catalog.setLocationStyle(LocationStyle::Absolute);
-        }
+        return;
     }
-    readText();
+    bool ok = false;
+    const qint64 value = lineText.toLongLong(&ok);
+    if (!ok)
+        return;
+    if (lineText.startsWith(QLatin1Char('+')) || lineText.startsWith(QLatin1Char('-'))) {
+        // Summed in 64 bits: a sum beyond the range of a line number is
+        // treated like a line that does not parse.
+        auto last = m_lastLines.find(fileName);
+        const qint64 line = (last == m_lastLines.end() ? 0 : qint64(*last)) + value;
+        if (!fitsInt(line))
+            return;
+        if (last == m_lastLines.end())
+            m_lastLines.insert(fileName, int(line));
+        else
+            *last = int(line);
+        locations.append(SourceLocation { fileName, int(line) });
+        catalog.setLocationStyle(LocationStyle::Relative);
+    } else if (fitsInt(value)) {
+        locations.append(SourceLocation { fileName, int(value) });
+        catalog.setLocationStyle(LocationStyle::Absolute);
+    }
 }
 
 void TsFileReader::readTranslation(CatalogMessage &message)
 {
-    const QStringView type = attributeValue(m_xml.attributes(), typeAttribute);
-    if (type == QLatin1String("unfinished"))
-        message.setType(MessageState::Unfinished);
-    else if (type == QLatin1String("obsolete"))
-        message.setType(MessageState::Obsolete);
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        const QStringView type = attributeValue(attributes, typeAttribute);
+        if (type == QLatin1String("unfinished"))
+            message.setType(MessageState::Unfinished);
+        else if (type == QLatin1String("obsolete"))
+            message.setType(MessageState::Obsolete);
+    }
 
     if (!message.isPlural()) {
         message.setTranslation(readTranslationText());
