@@ -13,6 +13,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -32,10 +33,10 @@ CatalogMessage makeMessage(int i)
 {
     const int file = i / messagesPerFile;
     return CatalogMessage(QStringLiteral("Module%1Controller").arg(i / 20),
-                          QStringLiteral("Message text number %1 shown to the user").arg(i),
-                          i % 7 == 0 ? QStringLiteral("button label") : QString(), QString(),
-                          QStringLiteral("src/module%1/view%2.php").arg(file / 40).arg(file),
-                          10 + 3 * (i % messagesPerFile), QStringList());
+        QStringLiteral("Message text number %1 shown to the user").arg(i),
+        i % 7 == 0 ? QStringLiteral("button label") : QString(), QString(),
+        QStringLiteral("src/module%1/view%2.php").arg(file / 40).arg(file),
+        10 + 3 * (i % messagesPerFile), QStringList());
 }
 
 size_t heapInUse()
@@ -58,20 +59,36 @@ MessageCatalog appendedCatalog(int count)
     return catalog;
 }
 
+// Calls body(batch) for fresh messages, a thousand at a time, with only
+// body timed: the PHP extractor hands over each message right after making
+// it, so the messages come in hot from the cache.
+template <typename Body> void forFreshBatches(benchmark::State &state, int count, Body body)
+{
+    constexpr int batchSize = 1000;
+    std::vector<CatalogMessage> batch;
+    batch.reserve(batchSize);
+    for (int start = 0; start < count; start += batchSize) {
+        batch.clear();
+        for (int i = start; i < std::min(count, start + batchSize); ++i)
+            batch.push_back(makeMessage(i));
+        state.ResumeTiming();
+        body(batch);
+        state.PauseTiming();
+    }
+}
+
 void BM_AddOrMergeDistinct(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    std::vector<CatalogMessage> input;
-    input.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        input.push_back(makeMessage(i));
     for (auto _ : state) {
+        state.PauseTiming();
         auto catalog = std::make_unique<MessageCatalog>();
-        for (const CatalogMessage &message : input)
-            catalog->addOrMerge(message);
+        forFreshBatches(state, count, [&](const std::vector<CatalogMessage> &batch) {
+            for (const CatalogMessage &message : batch)
+                catalog->addOrMerge(message);
+        });
         benchmark::DoNotOptimize(catalog->messageCount());
-        state.PauseTiming(); // freeing is not part of the operation
-        catalog.reset();
+        catalog.reset(); // freeing is not part of the operation
         state.ResumeTiming();
     }
     perOperation(state, count);
@@ -100,19 +117,18 @@ void BM_AddOrMergeDistinct(benchmark::State &state)
 void BM_PlainListAndHashReference(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    std::vector<CatalogMessage> input;
-    input.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        input.push_back(makeMessage(i));
     for (auto _ : state) {
+        state.PauseTiming();
         auto list = std::make_unique<QList<CatalogMessage>>();
         auto hash = std::make_unique<QHash<size_t, int>>();
-        for (const CatalogMessage &message : input) {
-            hash->insert(qHashMulti(0, message.context(), message.sourceText()), int(list->size()));
-            list->append(message);
-        }
+        forFreshBatches(state, count, [&](const std::vector<CatalogMessage> &batch) {
+            for (const CatalogMessage &message : batch) {
+                hash->insert(
+                    qHashMulti(0, message.context(), message.sourceText()), int(list->size()));
+                list->append(message);
+            }
+        });
         benchmark::DoNotOptimize(list->size());
-        state.PauseTiming();
         list.reset();
         hash.reset();
         state.ResumeTiming();
@@ -132,8 +148,8 @@ void BM_FindByIdentity(benchmark::State &state)
     for (int i = 0; i < 4096; ++i) {
         // Every fourth probe misses.
         const CatalogMessage m = makeMessage(int(random() % unsigned(count)));
-        probes.push_back({fresh(m.context()), fresh(m.sourceText()) + (i % 4 ? "" : "?"),
-                          fresh(m.comment())});
+        probes.push_back(
+            { fresh(m.context()), fresh(m.sourceText()) + (i % 4 ? "" : "?"), fresh(m.comment()) });
     }
     for (auto _ : state) {
         int found = 0;
@@ -156,8 +172,8 @@ void BM_FindByLocations(benchmark::State &state)
     std::vector<Probe> probes;
     for (int i = 0; i < 4096; ++i) {
         const CatalogMessage m = makeMessage(int(random() % unsigned(count)));
-        probes.push_back({fresh(m.context()), fresh(m.comment()),
-                          {{fresh(m.fileName()), m.lineNumber() + (i % 4 ? 0 : 1)}}});
+        probes.push_back({ fresh(m.context()), fresh(m.comment()),
+            { { fresh(m.fileName()), m.lineNumber() + (i % 4 ? 0 : 1) } } });
     }
     for (auto _ : state) {
         int found = 0;
@@ -219,10 +235,39 @@ void BM_InsertByLocation(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_AddOrMergeDistinct)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainListAndHashReference)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddOrMergeDistinct)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainListAndHashReference)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindByIdentity)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000);
 BENCHMARK(BM_FindByLocations)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000);
-BENCHMARK(BM_InsertByLocation)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertByLocation)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// glibc hands large blocks back to the system when they are freed and maps
+// fresh zeroed pages for the next iteration, but keeps small ones, so large
+// sizes would pay page faults that small sizes do not. Keeping all freed
+// memory in the process makes every size measure the same thing.
+int main(int argc, char **argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -24,8 +24,8 @@ const QString &pluralSourceKey()
 // The fields of sameMessage: the comment counts only with a source text.
 size_t identityKey(const CatalogMessage &message)
 {
-    const size_t key = qHashMulti(0, message.context(), message.sourceText(),
-                                  message.extra(pluralSourceKey()));
+    const size_t key
+        = qHashMulti(0, message.context(), message.sourceText(), message.extra(pluralSourceKey()));
     return message.sourceText().isEmpty() ? key : qHashMulti(key, message.comment());
 }
 
@@ -34,10 +34,40 @@ size_t contextKey(const QString &context)
     return qHash(context, 0);
 }
 
-size_t locationKey(const QString &context, const QString &comment, const QString &fileName,
-                   int lineNumber)
+size_t locationKey(
+    const QString &context, const QString &comment, const QString &fileName, int lineNumber)
 {
     return qHashMulti(0, context, comment, fileName, lineNumber);
+}
+
+// The location index holds exactly the entries of allLocations: the
+// primary location only when it has a file name, every further one.
+void addLocations(IdBuckets &index, const CatalogMessage &message, int id)
+{
+    if (!message.fileName().isEmpty()) {
+        index.add(locationKey(message.context(), message.comment(), message.fileName(),
+                      message.lineNumber()),
+            id);
+    }
+    for (const SourceLocation &location : message.extraLocations()) {
+        index.add(locationKey(
+                      message.context(), message.comment(), location.fileName, location.lineNumber),
+            id);
+    }
+}
+
+void removeLocations(IdBuckets &index, const CatalogMessage &message, int id)
+{
+    if (!message.fileName().isEmpty()) {
+        index.remove(locationKey(message.context(), message.comment(), message.fileName(),
+                         message.lineNumber()),
+            id);
+    }
+    for (const SourceLocation &location : message.extraLocations()) {
+        index.remove(locationKey(message.context(), message.comment(), location.fileName,
+                         location.lineNumber),
+            id);
+    }
 }
 
 bool hasLocation(const CatalogMessage &message, const SourceLocation &location)
@@ -52,13 +82,14 @@ bool hasLocation(const CatalogMessage &message, const SourceLocation &location)
 
 void IdBuckets::add(size_t key, int id)
 {
-    const auto it = m_heads.find(key);
-    if (it == m_heads.end()) {
-        m_heads.insert(key, id);
+    // One probe: operator[] adds the key with 0 when it is new.
+    int &head = m_heads[key];
+    if (head == 0) {
+        head = id + 1;
         return;
     }
-    if (*it < 0) {
-        m_overflow[size_t(~*it)].push_back(id);
+    if (head < 0) {
+        m_overflow[size_t(~head)].push_back(id);
         return;
     }
     size_t slot;
@@ -69,8 +100,8 @@ void IdBuckets::add(size_t key, int id)
         slot = m_overflow.size();
         m_overflow.emplace_back();
     }
-    m_overflow[slot] = {*it, id};
-    *it = ~int(slot);
+    m_overflow[slot] = { head - 1, id };
+    head = ~int(slot);
 }
 
 void IdBuckets::remove(size_t key, int id)
@@ -78,8 +109,8 @@ void IdBuckets::remove(size_t key, int id)
     const auto it = m_heads.find(key);
     if (it == m_heads.end())
         return;
-    if (*it >= 0) {
-        if (*it == id)
+    if (*it > 0) {
+        if (*it == id + 1)
             m_heads.erase(it);
         return;
     }
@@ -89,7 +120,7 @@ void IdBuckets::remove(size_t key, int id)
     if (found != ids.end())
         ids.erase(found);
     if (ids.size() == 1) {
-        *it = ids.front();
+        *it = ids.front() + 1;
         std::vector<int>().swap(ids);
         m_freeSlots.push_back(int(slot));
     }
@@ -158,10 +189,10 @@ int CatalogIndex::newId(const CatalogMessage &message)
 
 void CatalogIndex::append(const CatalogMessage &message)
 {
-    appendWithKey(message, identityKey(message));
+    appendWithKey(message, nullptr);
 }
 
-void CatalogIndex::appendWithKey(const CatalogMessage &message, size_t identity)
+void CatalogIndex::appendWithKey(const CatalogMessage &message, const size_t *identity)
 {
     const int lastId = m_inOrder ? m_count - 1 : m_order.last();
     const int id = newId(message);
@@ -169,12 +200,15 @@ void CatalogIndex::appendWithKey(const CatalogMessage &message, size_t identity)
         m_order.insertAfter(lastId, id);
     ++m_count;
     addToIndexes(id, identity);
-    m_files[message.fileName()].entries.push_back(newFileEntry(id));
+    if (m_filesBuilt)
+        m_files[message.fileName()].entries.push_back(newFileEntry(id));
     changed();
 }
 
 int CatalogIndex::findOrAppend(const CatalogMessage &message)
 {
+    if (!m_identityBuilt)
+        buildIdentityIndex();
     const size_t identity = identityKey(message);
     int best = -1;
     m_identity.forEach(identity, [&](int id) {
@@ -185,14 +219,14 @@ int CatalogIndex::findOrAppend(const CatalogMessage &message)
             best = position;
     });
     if (best < 0)
-        appendWithKey(message, identity);
+        appendWithKey(message, &identity);
     return best;
 }
 
 // Inserts after the id previous (-1: at the front); entry is the place of
 // the new message in its file's list.
-void CatalogIndex::insertAfter(int previous, const CatalogMessage &message, FileList &list,
-                               size_t entry)
+void CatalogIndex::insertAfter(
+    int previous, const CatalogMessage &message, FileList &list, size_t entry)
 {
     if (previous >= 0 && nextId(previous) < 0) {
         append(message);
@@ -202,7 +236,7 @@ void CatalogIndex::insertAfter(int previous, const CatalogMessage &message, File
     const int id = newId(message);
     m_order.insertAfter(previous, id);
     ++m_count;
-    addToIndexes(id, identityKey(message));
+    addToIndexes(id);
     list.entries.insert(list.entries.begin() + qptrdiff(entry), newFileEntry(id));
     changed();
 }
@@ -214,8 +248,14 @@ void CatalogIndex::insertAfter(int previous, const CatalogMessage &message, File
 void CatalogIndex::insertByLocation(const CatalogMessage &message)
 {
     const int line = message.lineNumber();
+    if (line < 0) {
+        append(message);
+        return;
+    }
+    if (!m_filesBuilt)
+        buildFileLists();
     const auto found = m_files.find(message.fileName());
-    if (line < 0 || found == m_files.end()) {
+    if (found == m_files.end()) {
         append(message);
         return;
     }
@@ -245,7 +285,7 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
         if (runSize == 0)
             return;
         if (runScore == 0) {
-            runPosition = Position{id, true, entry + 1};
+            runPosition = Position { id, true, entry + 1 };
             runScore = 1;
         }
         closeRun();
@@ -264,14 +304,14 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
         const int storedLine = list.entries[entry].lineNumber;
         if (storedLine >= previousLine) {
             if (line >= previousLine && line < storedLine) {
-                runPosition = Position{id, false, entry};
+                runPosition = Position { id, false, entry };
                 runScore = runSize != 0 ? 2 : 1;
             }
             ++runSize;
             previousLine = storedLine;
         } else if (runSize != 0) {
             if (runScore == 0) {
-                runPosition = Position{id, false, entry};
+                runPosition = Position { id, false, entry };
                 runScore = 1;
             }
             closeRun();
@@ -284,7 +324,7 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
     if (previousId >= 0 && nextId(previousId) >= 0)
         endRunAfter(previousId, previousEntry);
     if (runSize != 0 && runScore == 0) {
-        runPosition = Position{-1, false, list.entries.size()};
+        runPosition = Position { -1, false, list.entries.size() };
         runScore = 1;
     }
 
@@ -316,7 +356,7 @@ void CatalogIndex::replace(int index, const CatalogMessage &message)
     if (locationChanged)
         removeFromFileList(id);
     m_pool[id] = message;
-    addToIndexes(id, identityKey(message));
+    addToIndexes(id);
     if (locationChanged)
         addToFileListSorted(id);
     changed();
@@ -352,17 +392,55 @@ void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
     m_contextComments.clear();
     m_locations.clear();
     m_files.clear();
+    m_identityBuilt = m_locationsBuilt = m_filesBuilt = false;
     m_fileEpoch.assign(size_t(m_count), 0);
-    m_identity.reserve(m_count);
-    m_locations.reserve(m_count);
-    for (int id = 0; id < m_count; ++id) {
-        addToIndexes(id, identityKey(m_pool.at(id)));
-        m_files[m_pool.at(id).fileName()].entries.push_back(newFileEntry(id));
+}
+
+template <typename Visit> void CatalogIndex::forEachId(Visit visit) const
+{
+    if (m_inOrder) {
+        for (int id = 0; id < m_count; ++id)
+            visit(id);
+        return;
     }
+    for (int id = m_order.first(); id >= 0; id = m_order.next(id))
+        visit(id);
+}
+
+void CatalogIndex::buildIdentityIndex() const
+{
+    m_identity.clear();
+    m_contextComments.clear();
+    m_identity.reserve(m_count);
+    forEachId([this](int id) {
+        const CatalogMessage &message = m_pool.at(id);
+        m_identity.add(identityKey(message), id);
+        if (message.sourceText().isEmpty())
+            m_contextComments.add(contextKey(message.context()), id);
+    });
+    m_identityBuilt = true;
+}
+
+void CatalogIndex::buildLocationIndex() const
+{
+    m_locations.clear();
+    m_locations.reserve(m_count);
+    m_locationsBuilt = true;
+    forEachId([this](int id) { addLocations(m_locations, m_pool.at(id), id); });
+}
+
+void CatalogIndex::buildFileLists()
+{
+    m_files.clear();
+    forEachId(
+        [this](int id) { m_files[m_pool.at(id).fileName()].entries.push_back(newFileEntry(id)); });
+    m_filesBuilt = true;
 }
 
 int CatalogIndex::indexOf(const CatalogMessage &message) const
 {
+    if (!m_identityBuilt)
+        buildIdentityIndex();
     int best = -1;
     m_identity.forEach(identityKey(message), [&](int id) {
         if (!sameMessage(m_pool.at(id), message))
@@ -376,6 +454,8 @@ int CatalogIndex::indexOf(const CatalogMessage &message) const
 
 int CatalogIndex::indexOfContextComment(const QString &context) const
 {
+    if (!m_identityBuilt)
+        buildIdentityIndex();
     int best = -1;
     m_contextComments.forEach(contextKey(context), [&](int id) {
         const CatalogMessage &stored = m_pool.at(id);
@@ -388,9 +468,13 @@ int CatalogIndex::indexOfContextComment(const QString &context) const
     return best;
 }
 
-int CatalogIndex::indexOfLocations(const QString &context, const QString &comment,
-                                   const SourceLocationList &locations) const
+int CatalogIndex::indexOfLocations(
+    const QString &context, const QString &comment, const SourceLocationList &locations) const
 {
+    if (locations.isEmpty())
+        return -1;
+    if (!m_locationsBuilt)
+        buildLocationIndex();
     int best = -1;
     for (const SourceLocation &location : locations) {
         const size_t key = locationKey(context, comment, location.fileName, location.lineNumber);
@@ -407,42 +491,28 @@ int CatalogIndex::indexOfLocations(const QString &context, const QString &commen
     return best;
 }
 
-// The location index holds exactly the entries of allLocations: the
-// primary location only when it has a file name, every further one.
-void CatalogIndex::addToIndexes(int id, size_t identity)
+void CatalogIndex::addToIndexes(int id, const size_t *identity)
 {
     const CatalogMessage &message = m_pool.at(id);
-    m_identity.add(identity, id);
-    if (message.sourceText().isEmpty())
-        m_contextComments.add(contextKey(message.context()), id);
-    if (!message.fileName().isEmpty()) {
-        m_locations.add(locationKey(message.context(), message.comment(), message.fileName(),
-                                    message.lineNumber()),
-                        id);
+    if (m_identityBuilt) {
+        m_identity.add(identity ? *identity : identityKey(message), id);
+        if (message.sourceText().isEmpty())
+            m_contextComments.add(contextKey(message.context()), id);
     }
-    for (const SourceLocation &location : message.extraLocations()) {
-        m_locations.add(
-            locationKey(message.context(), message.comment(), location.fileName, location.lineNumber),
-            id);
-    }
+    if (m_locationsBuilt)
+        addLocations(m_locations, message, id);
 }
 
 void CatalogIndex::removeFromIndexes(int id)
 {
     const CatalogMessage &message = m_pool.at(id);
-    m_identity.remove(identityKey(message), id);
-    if (message.sourceText().isEmpty())
-        m_contextComments.remove(contextKey(message.context()), id);
-    if (!message.fileName().isEmpty()) {
-        m_locations.remove(locationKey(message.context(), message.comment(), message.fileName(),
-                                       message.lineNumber()),
-                           id);
+    if (m_identityBuilt) {
+        m_identity.remove(identityKey(message), id);
+        if (message.sourceText().isEmpty())
+            m_contextComments.remove(contextKey(message.context()), id);
     }
-    for (const SourceLocation &location : message.extraLocations()) {
-        m_locations.remove(
-            locationKey(message.context(), message.comment(), location.fileName, location.lineNumber),
-            id);
-    }
+    if (m_locationsBuilt)
+        removeLocations(m_locations, message, id);
 }
 
 CatalogIndex::FileEntry CatalogIndex::newFileEntry(int id)
@@ -450,7 +520,7 @@ CatalogIndex::FileEntry CatalogIndex::newFileEntry(int id)
     if (++m_lastEpoch == 0) // 0 marks "not listed"
         ++m_lastEpoch;
     m_fileEpoch[size_t(id)] = m_lastEpoch;
-    return FileEntry{id, m_lastEpoch, m_pool.at(id).lineNumber()};
+    return FileEntry { id, m_lastEpoch, m_pool.at(id).lineNumber() };
 }
 
 // The entry goes stale in place; a list is compacted once it holds more
@@ -458,6 +528,8 @@ CatalogIndex::FileEntry CatalogIndex::newFileEntry(int id)
 void CatalogIndex::removeFromFileList(int id)
 {
     m_fileEpoch[size_t(id)] = 0;
+    if (!m_filesBuilt)
+        return;
     const auto it = m_files.find(m_pool.at(id).fileName());
     if (it == m_files.end())
         return;
@@ -472,12 +544,13 @@ void CatalogIndex::removeFromFileList(int id)
 
 void CatalogIndex::addToFileListSorted(int id)
 {
+    if (!m_filesBuilt)
+        return;
     FileList &list = m_files[m_pool.at(id).fileName()];
     if (list.stale != 0)
         compact(list);
     const int position = positionOf(id);
-    const auto it = std::partition_point(
-        list.entries.begin(), list.entries.end(),
+    const auto it = std::partition_point(list.entries.begin(), list.entries.end(),
         [&](const FileEntry &entry) { return positionOf(entry.id) < position; });
     list.entries.insert(it, newFileEntry(id));
 }
@@ -485,7 +558,7 @@ void CatalogIndex::addToFileListSorted(int id)
 void CatalogIndex::compact(FileList &list)
 {
     list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
-                                      [&](const FileEntry &entry) { return !isCurrent(entry); }),
-                       list.entries.end());
+                           [&](const FileEntry &entry) { return !isCurrent(entry); }),
+        list.entries.end());
     list.stale = 0;
 }

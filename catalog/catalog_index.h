@@ -3,9 +3,9 @@
 //
 // Every lookup answers exactly what a scan of the messages from the front
 // would answer: the matching message with the lowest position. Costs, with n
-// messages and k messages of one file: lookups O(1) on average, append O(1)
-// amortised, insertByLocation O(k + log n), replace and remove O(log n)
-// plus O(k) when the primary location of a message changes.
+// messages and k messages of one file: lookups O(1) on average (the first
+// lookup of a kind builds its index in O(n)), append O(1) amortised, insertByLocation O(k + log n),
+// replace and remove O(log n) plus O(k) when the primary location of a message changes.
 #pragma once
 
 #include "catalog/catalog_message.h"
@@ -27,14 +27,13 @@ public:
     void clear();
     void reserve(qsizetype count) { m_heads.reserve(count); }
     // Calls visit(id) for every id under key.
-    template<typename Visit>
-    void forEach(size_t key, Visit visit) const
+    template <typename Visit> void forEach(size_t key, Visit visit) const
     {
         const auto it = m_heads.constFind(key);
         if (it == m_heads.cend())
             return;
-        if (*it >= 0) {
-            visit(*it);
+        if (*it > 0) {
+            visit(*it - 1);
             return;
         }
         for (int id : m_overflow[size_t(~*it)])
@@ -42,7 +41,8 @@ public:
     }
 
 private:
-    // An id, or ~slot of m_overflow when the key has several.
+    // id + 1, or ~slot of m_overflow when the key has several (0 only
+    // for a moment, while a key is added).
     QHash<size_t, int> m_heads;
     std::vector<std::vector<int>> m_overflow;
     std::vector<int> m_freeSlots;
@@ -73,8 +73,8 @@ public:
     int indexOfContextComment(const QString &context) const;
     // Position of the first message with this context and comment that has
     // one of the locations, or -1.
-    int indexOfLocations(const QString &context, const QString &comment,
-                         const SourceLocationList &locations) const;
+    int indexOfLocations(
+        const QString &context, const QString &comment, const SourceLocationList &locations) const;
 
 private:
     // The messages of one file (primary location) in catalogue order, with
@@ -97,20 +97,27 @@ private:
     // Removal clears the epoch of an id, and a reused id gets a new one.
     bool isCurrent(const FileEntry &entry) const
     {
-        return size_t(entry.id) < m_fileEpoch.size() && m_fileEpoch[size_t(entry.id)] == entry.epoch;
+        return size_t(entry.id) < m_fileEpoch.size()
+            && m_fileEpoch[size_t(entry.id)] == entry.epoch;
     }
 
     void leaveSequentialOrder();
     void changed();
     int newId(const CatalogMessage &message);
-    void appendWithKey(const CatalogMessage &message, size_t identity);
+    void appendWithKey(const CatalogMessage &message, const size_t *identity);
     void insertAfter(int previous, const CatalogMessage &message, FileList &list, size_t entry);
-    void addToIndexes(int id, size_t identity);
+    // identity, when given, is the identity key of the message.
+    void addToIndexes(int id, const size_t *identity = nullptr);
     void removeFromIndexes(int id);
     FileEntry newFileEntry(int id);
     void removeFromFileList(int id);
     void addToFileListSorted(int id);
     void compact(FileList &list);
+    void buildIdentityIndex() const;
+    void buildLocationIndex() const;
+    void buildFileLists();
+    // Calls visit(id) for every message in catalogue order.
+    template <typename Visit> void forEachId(Visit visit) const;
 
     // Messages by id. While m_inOrder, ids are positions and there are no
     // gaps; afterwards m_order holds the order and removed ids stay empty.
@@ -122,10 +129,16 @@ private:
     mutable QList<CatalogMessage> m_ordered;
     mutable bool m_orderedValid = false;
 
-    IdBuckets m_identity;        // context, source text, plural source, comment
-    IdBuckets m_contextComments; // context, for messages without source text
-    IdBuckets m_locations;       // context, comment and one location
+    // Each index is built on its first use and kept up to date from then
+    // on, so catalogues that are only filled and written never pay for
+    // them; setMessages drops them.
+    mutable IdBuckets m_identity; // context, source text, plural source, comment
+    mutable IdBuckets m_contextComments; // context, for messages without source text
+    mutable IdBuckets m_locations; // context, comment and one location
+    mutable bool m_identityBuilt = false;
+    mutable bool m_locationsBuilt = false;
     QHash<QString, FileList> m_files;
+    bool m_filesBuilt = false;
     std::vector<quint32> m_fileEpoch; // epoch of the current file entry, per id
     quint32 m_lastEpoch = 0;
 };

@@ -40,8 +40,8 @@ bool openStandardStream(QFile &file, int descriptor, QIODevice::OpenMode mode, Q
     return true;
 }
 
-bool saveToStdout(const MessageCatalog &catalog, const FormatHandler &handler,
-                  CatalogIoOptions &options)
+bool saveToStdout(
+    const MessageCatalog &catalog, const FormatHandler &handler, CatalogIoOptions &options)
 {
     QFile file;
     QString error;
@@ -60,7 +60,7 @@ bool saveToStdout(const MessageCatalog &catalog, const FormatHandler &handler,
 }
 
 bool saveInPlace(const MessageCatalog &catalog, const FormatHandler &handler,
-                 const QString &fileName, CatalogIoOptions &options)
+    const QString &fileName, CatalogIoOptions &options)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -79,7 +79,7 @@ bool saveInPlace(const MessageCatalog &catalog, const FormatHandler &handler,
 }
 
 bool saveReplacing(const MessageCatalog &catalog, const FormatHandler &handler,
-                   const QString &fileName, CatalogIoOptions &options)
+    const QString &fileName, CatalogIoOptions &options)
 {
     QSaveFile file(fileName);
     file.setDirectWriteFallback(true);
@@ -103,8 +103,7 @@ bool saveReplacing(const MessageCatalog &catalog, const FormatHandler &handler,
 
 } // namespace
 
-bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options,
-                          const QString &format)
+bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options, const QString &format)
 {
     options.inputFileName = fileName;
     QFile file;
@@ -136,8 +135,8 @@ bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options,
     return handler->loader(*this, file, options);
 }
 
-bool MessageCatalog::save(const QString &fileName, CatalogIoOptions &options,
-                          const QString &format) const
+bool MessageCatalog::save(
+    const QString &fileName, CatalogIoOptions &options, const QString &format) const
 {
     // The format is checked before anything is opened, so a format error
     // leaves an existing file untouched.

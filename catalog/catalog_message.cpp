@@ -4,9 +4,8 @@
 #include <QHash>
 
 CatalogMessage::CatalogMessage(const QString &context, const QString &sourceText,
-                               const QString &comment, const QString &userData,
-                               const QString &fileName, int lineNumber,
-                               const QStringList &translations)
+    const QString &comment, const QString &userData, const QString &fileName, int lineNumber,
+    const QStringList &translations)
     : m_context(context)
     , m_sourceText(sourceText)
     , m_comment(comment)
@@ -42,7 +41,7 @@ void CatalogMessage::addLocation(const QString &fileName, int lineNumber)
         m_fileName = fileName;
         m_lineNumber = lineNumber;
     } else {
-        m_extraLocations.append(SourceLocation{fileName, lineNumber});
+        m_extraLocations.append(SourceLocation { fileName, lineNumber });
     }
 }
 
@@ -55,7 +54,7 @@ void CatalogMessage::addLocationOnce(const QString &fileName, int lineNumber)
     }
     if (m_lineNumber == lineNumber && m_fileName == fileName)
         return;
-    const SourceLocation location{fileName, lineNumber};
+    const SourceLocation location { fileName, lineNumber };
     if (m_extraLocations.contains(location))
         return;
     m_extraLocations.append(location);
@@ -79,7 +78,7 @@ SourceLocationList CatalogMessage::allLocations() const
     SourceLocationList locations;
     locations.reserve(m_extraLocations.size() + 1);
     if (!m_fileName.isEmpty())
-        locations.append(SourceLocation{m_fileName, m_lineNumber});
+        locations.append(SourceLocation { m_fileName, m_lineNumber });
     locations.append(m_extraLocations);
     return locations;
 }

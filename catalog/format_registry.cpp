@@ -17,7 +17,8 @@ void addFormatHandler(const FormatHandler &handler)
 {
     QList<FormatHandler> &handlers = registry();
     for (qsizetype i = 0; i < handlers.size(); ++i) {
-        if (handlers.at(i).fileKind == handler.fileKind && handler.priority < handlers.at(i).priority) {
+        if (handlers.at(i).fileKind == handler.fileKind
+            && handler.priority < handlers.at(i).priority) {
             handlers.insert(i, handler);
             return;
         }

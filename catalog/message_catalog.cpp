@@ -128,8 +128,8 @@ void MessageCatalog::addOrMerge(const CatalogMessage &message)
         if (stored.extraComment().isEmpty()) {
             stored.setExtraComment(message.extraComment());
         } else {
-            stored.setExtraComment(stored.extraComment() + QLatin1String("\n----------\n")
-                                   + message.extraComment());
+            stored.setExtraComment(
+                stored.extraComment() + QLatin1String("\n----------\n") + message.extraComment());
         }
     }
     if (message.isUtf8() != stored.isUtf8()) {
@@ -144,19 +144,19 @@ int MessageCatalog::indexOf(const CatalogMessage &message) const
     return m_index->indexOf(message);
 }
 
-bool MessageCatalog::contains(const QString &context, const QString &sourceText,
-                              const QString &comment) const
+bool MessageCatalog::contains(
+    const QString &context, const QString &sourceText, const QString &comment) const
 {
-    const CatalogMessage probe(context, sourceText, comment, QString(), QString(), -1,
-                               QStringList());
+    const CatalogMessage probe(
+        context, sourceText, comment, QString(), QString(), -1, QStringList());
     return m_index->indexOf(probe) >= 0;
 }
 
-CatalogMessage MessageCatalog::find(const QString &context, const QString &sourceText,
-                                    const QString &comment, bool *found) const
+CatalogMessage MessageCatalog::find(
+    const QString &context, const QString &sourceText, const QString &comment, bool *found) const
 {
-    const CatalogMessage probe(context, sourceText, comment, QString(), QString(), -1,
-                               QStringList());
+    const CatalogMessage probe(
+        context, sourceText, comment, QString(), QString(), -1, QStringList());
     const int index = m_index->indexOf(probe);
     if (found)
         *found = index >= 0;
@@ -164,8 +164,7 @@ CatalogMessage MessageCatalog::find(const QString &context, const QString &sourc
 }
 
 CatalogMessage MessageCatalog::findByLocations(const QString &context, const QString &comment,
-                                               const SourceLocationList &locations,
-                                               bool *found) const
+    const SourceLocationList &locations, bool *found) const
 {
     const int index = m_index->indexOfLocations(context, comment, locations);
     if (found)

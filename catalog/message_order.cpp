@@ -24,7 +24,8 @@ void MessageOrder::buildSequential(int count)
     std::vector<int> spine;
     for (int i = 0; i < count; ++i) {
         int last = -1;
-        while (!spine.empty() && m_nodes[size_t(spine.back())].priority < m_nodes[size_t(i)].priority) {
+        while (!spine.empty()
+            && m_nodes[size_t(spine.back())].priority < m_nodes[size_t(i)].priority) {
             last = spine.back();
             spine.pop_back();
         }
@@ -41,7 +42,7 @@ void MessageOrder::buildSequential(int count)
     // Sizes bottom-up: a reversed pre-order visits children before parents.
     std::vector<int> preorder;
     preorder.reserve(size_t(count));
-    std::vector<int> pending{m_root};
+    std::vector<int> pending { m_root };
     while (!pending.empty()) {
         const int node = pending.back();
         pending.pop_back();
@@ -99,7 +100,7 @@ void MessageOrder::insertAfter(int previous, int id)
     m_nodes[size_t(id)].parent = parent;
     addToSizes(parent, 1);
     while (m_nodes[size_t(id)].parent >= 0
-           && m_nodes[size_t(m_nodes[size_t(id)].parent)].priority < m_nodes[size_t(id)].priority)
+        && m_nodes[size_t(m_nodes[size_t(id)].parent)].priority < m_nodes[size_t(id)].priority)
         rotateUp(id);
 }
 

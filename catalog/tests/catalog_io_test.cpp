@@ -27,7 +27,7 @@ bool loadLines(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &)
     for (const QByteArray &line : lines) {
         if (!line.isEmpty())
             catalog.append(CatalogMessage(QString(), QString::fromUtf8(line), QString(), QString(),
-                                          QString(), -1, QStringList()));
+                QString(), -1, QStringList()));
     }
     return true;
 }
@@ -142,17 +142,17 @@ TEST_F(CatalogIoTest, LoadErrors)
         QString fileName, format, expected;
     };
     const Row rows[] = {
-        {path("missing.tline"), "auto",
-         "Cannot open " + path("missing.tline") + ": No such file or directory"},
+        { path("missing.tline"), "auto",
+            "Cannot open " + path("missing.tline") + ": No such file or directory" },
         // The file is opened before the format is looked at.
-        {path("missing.tline"), "nosuch",
-         "Cannot open " + path("missing.tline") + ": No such file or directory"},
-        {path("x.tnoload"), "auto", "No loader for format tnoload found"},
-        {path("x.xml"), "tnoload", "No loader for format tnoload found"},
-        {path("x.xml"), "nosuch", "Unknown format nosuch for file " + path("x.xml")},
+        { path("missing.tline"), "nosuch",
+            "Cannot open " + path("missing.tline") + ": No such file or directory" },
+        { path("x.tnoload"), "auto", "No loader for format tnoload found" },
+        { path("x.xml"), "tnoload", "No loader for format tnoload found" },
+        { path("x.xml"), "nosuch", "Unknown format nosuch for file " + path("x.xml") },
         // "auto" falls back to "ts", which this program does not register.
-        {path("x.xml"), "auto", "Unknown format auto for file " + path("x.xml")},
-        {m_dir.path(), "tline", "Cannot open " + m_dir.path() + ": file to open is a directory"},
+        { path("x.xml"), "auto", "Unknown format auto for file " + path("x.xml") },
+        { m_dir.path(), "tline", "Cannot open " + m_dir.path() + ": file to open is a directory" },
     };
     for (const Row &row : rows) {
         MessageCatalog catalog;
@@ -174,9 +174,9 @@ TEST_F(CatalogIoTest, LoadFileAndStdin)
     EXPECT_EQ("", options.diagnosticText());
 
     writeFile(path("input"), "from stdin\n");
-    for (const QString &name : {QString("-"), QString()}) {
-        DescriptorRedirect redirect(STDIN_FILENO, path("input").toLocal8Bit().constData(),
-                                    O_RDONLY);
+    for (const QString &name : { QString("-"), QString() }) {
+        DescriptorRedirect redirect(
+            STDIN_FILENO, path("input").toLocal8Bit().constData(), O_RDONLY);
         MessageCatalog fromStdin;
         CatalogIoOptions stdinOptions;
         EXPECT_TRUE(fromStdin.load(name, stdinOptions, "tline")) << name.toStdString();
@@ -191,10 +191,10 @@ TEST_F(CatalogIoTest, SaveFormatErrorsLeaveFileAlone)
         QString name, format, expected;
     };
     const Row rows[] = {
-        {"x.tnosave", "auto", "Cannot save tnosave files"},
-        {"x.tline", "tnosave", "Cannot save tnosave files"},
-        {"x.tline", "nosuch", "Unknown format nosuch for file %1"},
-        {"x.xml", "auto", "Unknown format auto for file %1"},
+        { "x.tnosave", "auto", "Cannot save tnosave files" },
+        { "x.tline", "tnosave", "Cannot save tnosave files" },
+        { "x.tline", "nosuch", "Unknown format nosuch for file %1" },
+        { "x.xml", "auto", "Unknown format auto for file %1" },
     };
     for (const Row &row : rows) {
         writeFile(path(row.name), "old\n");
@@ -239,8 +239,8 @@ TEST_F(CatalogIoTest, SaveKeepsPermissions)
 {
     const QString name = path("perm.tline");
     writeFile(name, "old\n");
-    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions permissions
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(name, permissions));
     CatalogIoOptions options;
     EXPECT_TRUE(twoMessages().save(name, options, "auto"));
@@ -265,12 +265,13 @@ TEST_F(CatalogIoTest, CreateErrors)
         QString fileName, expected;
     };
     const Row rows[] = {
-        {path("nodir/x.tline"), "Cannot create %1: No such file or directory"},
-        {path("sub.tline"), "Cannot create %1: Is a directory"},
+        { path("nodir/x.tline"), "Cannot create %1: No such file or directory" },
+        { path("sub.tline"), "Cannot create %1: Is a directory" },
     };
     for (const Row &row : rows) {
         CatalogIoOptions options;
-        EXPECT_FALSE(twoMessages().save(row.fileName, options, "auto")) << row.fileName.toStdString();
+        EXPECT_FALSE(twoMessages().save(row.fileName, options, "auto"))
+            << row.fileName.toStdString();
         EXPECT_EQ(QString(row.expected).arg(row.fileName), options.diagnosticText());
     }
     EXPECT_TRUE(QFileInfo(path("sub.tline")).isDir());
@@ -278,7 +279,7 @@ TEST_F(CatalogIoTest, CreateErrors)
 
 TEST_F(CatalogIoTest, ClosedStandardStreams)
 {
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    for (const int fd : { STDIN_FILENO, STDOUT_FILENO }) {
         std::fflush(stdout);
         const int saved = dup(fd);
         close(fd);
@@ -291,7 +292,7 @@ TEST_F(CatalogIoTest, ClosedStandardStreams)
         EXPECT_FALSE(result) << fd;
         EXPECT_EQ(fd == STDIN_FILENO ? "Cannot open stdin!? (Bad file descriptor)"
                                      : "Cannot open stdout!? (Bad file descriptor)",
-                  options.diagnosticText());
+            options.diagnosticText());
     }
 }
 
@@ -314,7 +315,8 @@ TEST_F(CatalogIoTest, WriteErrorKeepsExistingFile)
     EXPECT_EQ("Cannot write " + name + ": File too large", options.diagnosticText());
     EXPECT_EQ("old\n", readFile(name));
     // Nothing is left behind beside it.
-    EXPECT_EQ(QStringList{"limited.tbig"}, QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden));
+    EXPECT_EQ(
+        QStringList { "limited.tbig" }, QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden));
 }
 
 TEST_F(CatalogIoTest, DeviceFiles)
@@ -332,13 +334,13 @@ TEST_F(CatalogIoTest, DeviceFiles)
 
 TEST_F(CatalogIoTest, SaveToStdout)
 {
-    for (const QString &name : {QString("-"), QString()}) {
+    for (const QString &name : { QString("-"), QString() }) {
         const QString outName = path("stdout.txt");
         CatalogIoOptions options;
         bool saved;
         {
-            DescriptorRedirect redirect(STDOUT_FILENO, outName.toLocal8Bit().constData(),
-                                        O_WRONLY | O_CREAT | O_TRUNC);
+            DescriptorRedirect redirect(
+                STDOUT_FILENO, outName.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC);
             saved = twoMessages().save(name, options, "tline");
         }
         EXPECT_TRUE(saved) << name.toStdString();
@@ -378,8 +380,8 @@ TEST_F(CatalogIoTest, ReadOnlyDirectory)
     EXPECT_EQ("Cannot create " + fresh + ": Permission denied", create.diagnosticText());
     EXPECT_FALSE(QFileInfo::exists(fresh));
 
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                              | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(CatalogIoTest, DiagnosticsAccumulate)
@@ -389,8 +391,8 @@ TEST_F(CatalogIoTest, DiagnosticsAccumulate)
     EXPECT_FALSE(catalog.load(path("missing.tline"), options, "auto"));
     EXPECT_FALSE(catalog.save(path("x.tline"), options, "tnosave"));
     EXPECT_EQ("Cannot open " + path("missing.tline")
-                  + ": No such file or directory\nCannot save tnosave files",
-              options.diagnosticText());
+            + ": No such file or directory\nCannot save tnosave files",
+        options.diagnosticText());
 }
 
 } // namespace

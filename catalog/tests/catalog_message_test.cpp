@@ -29,10 +29,10 @@ TEST(CatalogMessageTest, DefaultMessage)
 
 TEST(CatalogMessageTest, ConstructorSetsSevenFields)
 {
-    const CatalogMessage message("Ctx", "Source", "Comment", "data", "a.php", 7,
-                                 QStringList{"one", "two"});
-    EXPECT_EQ("Ctx|Source|Comment|unfinished|[one,two]|a.php:7 userdata=data",
-              dumpMessage(message));
+    const CatalogMessage message(
+        "Ctx", "Source", "Comment", "data", "a.php", 7, QStringList { "one", "two" });
+    EXPECT_EQ(
+        "Ctx|Source|Comment|unfinished|[one,two]|a.php:7 userdata=data", dumpMessage(message));
     EXPECT_EQ("one", message.translation());
 }
 
@@ -43,11 +43,11 @@ TEST(CatalogMessageTest, Translations)
         bool hasTranslation;
     };
     const Row rows[] = {
-        {{}, false},
-        {{""}, false},
-        {{"", "", ""}, false},
-        {{"", "", "x"}, true},
-        {{"x", ""}, true},
+        { {}, false },
+        { { "" }, false },
+        { { "", "", "" }, false },
+        { { "", "", "x" }, true },
+        { { "x", "" }, true },
     };
     for (const Row &row : rows) {
         CatalogMessage message;
@@ -58,9 +58,9 @@ TEST(CatalogMessageTest, Translations)
 
     CatalogMessage plural;
     plural.setPlural(true);
-    plural.setTranslations({"a", "b", "c"});
+    plural.setTranslations({ "a", "b", "c" });
     plural.setTranslation("z");
-    EXPECT_EQ(QStringList{"z"}, plural.translations());
+    EXPECT_EQ(QStringList { "z" }, plural.translations());
 }
 
 TEST(CatalogMessageTest, Locations)
@@ -73,15 +73,15 @@ TEST(CatalogMessageTest, Locations)
         QString expected;
     };
     const Step steps[] = {
-        {false, "", 3, "primary :3"}, // an empty name still fills the primary location
-        {false, "", 4, "primary :4"}, // ... and is set again, as the name is still empty
-        {false, "a.php", 5, "a.php:5"},
-        {false, "a.php", 5, "a.php:5 a.php:5"}, // no duplicate check
-        {true, "a.php", 5, "a.php:5 a.php:5"},
-        {true, "a.php", 6, "a.php:5 a.php:5 a.php:6"},
-        {true, "b.php", 5, "a.php:5 a.php:5 a.php:6 b.php:5"},
-        {true, "b.php", 5, "a.php:5 a.php:5 a.php:6 b.php:5"},
-        {true, "A.php", 5, "a.php:5 a.php:5 a.php:6 b.php:5 A.php:5"},
+        { false, "", 3, "primary :3" }, // an empty name still fills the primary location
+        { false, "", 4, "primary :4" }, // ... and is set again, as the name is still empty
+        { false, "a.php", 5, "a.php:5" },
+        { false, "a.php", 5, "a.php:5 a.php:5" }, // no duplicate check
+        { true, "a.php", 5, "a.php:5 a.php:5" },
+        { true, "a.php", 6, "a.php:5 a.php:5 a.php:6" },
+        { true, "b.php", 5, "a.php:5 a.php:5 a.php:6 b.php:5" },
+        { true, "b.php", 5, "a.php:5 a.php:5 a.php:6 b.php:5" },
+        { true, "A.php", 5, "a.php:5 a.php:5 a.php:6 b.php:5 A.php:5" },
     };
     CatalogMessage message;
     for (const Step &step : steps) {
@@ -105,7 +105,7 @@ TEST(CatalogMessageTest, Locations)
 
 TEST(CatalogMessageTest, SetLocations)
 {
-    const SourceLocationList three{{"a.php", 1}, {"b.php", 2}, {"a.php", 3}};
+    const SourceLocationList three { { "a.php", 1 }, { "b.php", 2 }, { "a.php", 3 } };
     CatalogMessage message;
     message.setLocations(three);
     EXPECT_EQ("a.php", message.fileName());
@@ -141,20 +141,20 @@ TEST(CatalogMessageTest, Identity)
         bool same;
     };
     const Row rows[] = {
-        {{"C", "", "x", ""}, {"C", "", "y", ""}, true},
-        {{"C", "s", "x", ""}, {"C", "s", "y", ""}, false},
-        {{"C", "s", "x", ""}, {"C", "s", "x", ""}, true},
-        {{"C", "s", "", "p"}, {"C", "s", "", ""}, false},
-        {{"C", "s", "", "p"}, {"C", "s", "", "p"}, true},
-        {{"C", "", "", "p"}, {"C", "", "", "q"}, false},
-        {{"C", "s", "", ""}, {"c", "s", "", ""}, false},
-        {{"C", "s", "", ""}, {"C", "S", "", ""}, false},
-        {{"", "", "", ""}, {"", "", "", ""}, true},
+        { { "C", "", "x", "" }, { "C", "", "y", "" }, true },
+        { { "C", "s", "x", "" }, { "C", "s", "y", "" }, false },
+        { { "C", "s", "x", "" }, { "C", "s", "x", "" }, true },
+        { { "C", "s", "", "p" }, { "C", "s", "", "" }, false },
+        { { "C", "s", "", "p" }, { "C", "s", "", "p" }, true },
+        { { "C", "", "", "p" }, { "C", "", "", "q" }, false },
+        { { "C", "s", "", "" }, { "c", "s", "", "" }, false },
+        { { "C", "s", "", "" }, { "C", "S", "", "" }, false },
+        { { "", "", "", "" }, { "", "", "", "" }, true },
     };
     for (const Row &row : rows) {
         auto make = [](const Side &side) {
-            CatalogMessage message(side.context, side.source, side.comment, QString(), QString(),
-                                   -1, QStringList());
+            CatalogMessage message(
+                side.context, side.source, side.comment, QString(), QString(), -1, QStringList());
             if (!side.plural.isEmpty())
                 message.setExtra(PluralSourceExtraKey, side.plural);
             // Fields outside the identity never matter.
@@ -164,7 +164,8 @@ TEST(CatalogMessageTest, Identity)
             return message;
         };
         const CatalogMessage a = make(row.a), b = make(row.b);
-        const std::string input = dumpMessage(a).toStdString() + " / " + dumpMessage(b).toStdString();
+        const std::string input
+            = dumpMessage(a).toStdString() + " / " + dumpMessage(b).toStdString();
         EXPECT_EQ(row.same, sameMessage(a, b)) << input;
         EXPECT_EQ(row.same, sameMessage(b, a)) << input;
         if (row.same && a.comment() == b.comment()) {
@@ -182,14 +183,15 @@ TEST(CatalogMessageTest, Identity)
 
 TEST(CatalogMessageTest, CopyIsIndependent)
 {
-    CatalogMessage original("C", "s", "c", "u", "f.php", 2, QStringList{"t"});
+    CatalogMessage original("C", "s", "c", "u", "f.php", 2, QStringList { "t" });
     original.setExtra("k", "v");
     CatalogMessage copy = original;
     copy.setTranslation("other");
     copy.setExtra("k", "w");
     copy.addLocation("g.php", 3);
     EXPECT_EQ("C|s|c|unfinished|[t]|f.php:2 userdata=u extras={k=v}", dumpMessage(original));
-    EXPECT_EQ("C|s|c|unfinished|[other]|f.php:2 g.php:3 userdata=u extras={k=w}", dumpMessage(copy));
+    EXPECT_EQ(
+        "C|s|c|unfinished|[other]|f.php:2 g.php:3 userdata=u extras={k=w}", dumpMessage(copy));
 }
 
 } // namespace

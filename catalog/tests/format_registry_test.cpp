@@ -68,11 +68,12 @@ TEST(FormatRegistryTest, InsertionRule)
     };
     const FormatFileKind sources = FormatFileKind::TranslationSources;
     const QList<Row> rows = {
-        {{{"a", sources, 0}, {"b", sources, -1}}, "b a"},
-        {{{"a", sources, -1}, {"b", sources, -1}}, "a b"},
-        {{{"a", sources, 1}, {"b", sources, 0}, {"c", sources, 0}, {"d", sources, 2}}, "b c a d"},
-        {{{"a", sources, -2147483647 - 1}, {"b", sources, 2147483647}, {"c", sources, -1}},
-         "a c b"},
+        { { { "a", sources, 0 }, { "b", sources, -1 } }, "b a" },
+        { { { "a", sources, -1 }, { "b", sources, -1 } }, "a b" },
+        { { { "a", sources, 1 }, { "b", sources, 0 }, { "c", sources, 0 }, { "d", sources, 2 } },
+            "b c a d" },
+        { { { "a", sources, -2147483647 - 1 }, { "b", sources, 2147483647 }, { "c", sources, -1 } },
+            "a c b" },
     };
     int rowNumber = 0;
     for (const Row &row : rows) {
@@ -80,7 +81,7 @@ TEST(FormatRegistryTest, InsertionRule)
         QStringList input;
         for (const Registration &registration : row.registrations) {
             addFormatHandler(makeHandler(prefix + QLatin1String(registration.suffix),
-                                         registration.kind, registration.priority));
+                registration.kind, registration.priority));
             input.append(QStringLiteral("%1(%2,%3)")
                              .arg(QLatin1String(registration.suffix))
                              .arg(int(registration.kind))
@@ -89,7 +90,8 @@ TEST(FormatRegistryTest, InsertionRule)
         QStringList expected = row.expected.split(QLatin1Char(' '));
         for (QString &name : expected)
             name.prepend(prefix);
-        EXPECT_EQ(expected.join(QLatin1Char(' ')), extensionsStartingWith(prefix)) << input.join(' ').toStdString();
+        EXPECT_EQ(expected.join(QLatin1Char(' ')), extensionsStartingWith(prefix))
+            << input.join(' ').toStdString();
     }
 }
 
@@ -100,20 +102,20 @@ TEST(FormatRegistryTest, FormatForFileName)
         QString fileName, format, expected;
     };
     const Row rows[] = {
-        {"a.TS", "auto", "ts"},
-        {"a.ts11", "auto", "ts11"},
-        {"a.Ts20", "auto", "ts20"},
-        {"a.php", "auto", "php"},
-        {"dir/a.html.php", "auto", "php"},
-        {"a.PHM", "auto", "phm"},
-        {"a.xml", "auto", "ts"},
-        {"-", "auto", "ts"},
-        {"", "auto", "ts"},
-        {"php", "auto", "ts"},     // the extension must follow a dot
-        {"a.tsx", "auto", "ts"},   // nothing matches, so the default
-        {"a.ts", "phm", "phm"},    // any other format name is kept
-        {"a.ts", "nosuch", "nosuch"},
-        {"a.ts", "Auto", "Auto"},
+        { "a.TS", "auto", "ts" },
+        { "a.ts11", "auto", "ts11" },
+        { "a.Ts20", "auto", "ts20" },
+        { "a.php", "auto", "php" },
+        { "dir/a.html.php", "auto", "php" },
+        { "a.PHM", "auto", "phm" },
+        { "a.xml", "auto", "ts" },
+        { "-", "auto", "ts" },
+        { "", "auto", "ts" },
+        { "php", "auto", "ts" }, // the extension must follow a dot
+        { "a.tsx", "auto", "ts" }, // nothing matches, so the default
+        { "a.ts", "phm", "phm" }, // any other format name is kept
+        { "a.ts", "nosuch", "nosuch" },
+        { "a.ts", "Auto", "Auto" },
     };
     for (const Row &row : rows) {
         EXPECT_EQ(row.expected, formatForFileName(row.fileName, row.format))

@@ -21,7 +21,7 @@ QList<CatalogMessage> parseLocations(const QString &text)
     for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char(':'));
         messages.append(CatalogMessage("C", QStringLiteral("m%1").arg(messages.size()), "", "",
-                                       parts.at(0), parts.at(1).toInt(), {}));
+            parts.at(0), parts.at(1).toInt(), {}));
     }
     return messages;
 }
@@ -34,29 +34,29 @@ TEST(InsertByLocationTest, ChosenPosition)
         int expectedPosition;
     };
     const Row rows[] = {
-        {"", "A:5", 0},
-        {"A:10 A:20", "A:-1", 2},  // no line: appended
-        {"A:10 A:20", "A:15", 1},  // between two messages of the run
-        {"A:10 A:20", "A:5", 0},   // in front of the run
-        {"A:10 A:20", "A:25", 2},  // right after the run
-        {"A:10 A:20", "A:10", 1},  // equal lines go behind
-        {"B:1 A:10 A:20 B:2", "A:25", 3},
-        {"B:1 B:2", "A:5", 2},     // a file nobody has: appended
+        { "", "A:5", 0 },
+        { "A:10 A:20", "A:-1", 2 }, // no line: appended
+        { "A:10 A:20", "A:15", 1 }, // between two messages of the run
+        { "A:10 A:20", "A:5", 0 }, // in front of the run
+        { "A:10 A:20", "A:25", 2 }, // right after the run
+        { "A:10 A:20", "A:10", 1 }, // equal lines go behind
+        { "B:1 A:10 A:20 B:2", "A:25", 3 },
+        { "B:1 B:2", "A:5", 2 }, // a file nobody has: appended
         // Two runs the line fits into nowhere: after the longer one ...
-        {"A:1 A:2 B:1 A:3 A:4 A:5 B:2", "A:9", 6},
-        {"A:1 A:2 A:3 B:1 A:4 A:5 B:2", "A:9", 3},
+        { "A:1 A:2 B:1 A:3 A:4 A:5 B:2", "A:9", 6 },
+        { "A:1 A:2 A:3 B:1 A:4 A:5 B:2", "A:9", 3 },
         // ... and after the earlier one when they are equally long.
-        {"A:1 A:2 B:1 A:3 A:4 B:2", "A:9", 2},
+        { "A:1 A:2 B:1 A:3 A:4 B:2", "A:9", 2 },
         // Score 2 beats a longer run with score 1.
-        {"A:1 A:2 A:3 B:1 A:10 A:20", "A:15", 5},
+        { "A:1 A:2 A:3 B:1 A:10 A:20", "A:15", 5 },
         // A lower line starts a new run whose lower bound is line 0.
-        {"A:10 A:5 A:7", "A:6", 2},
-        {"A:10 A:5", "A:3", 0},
+        { "A:10 A:5 A:7", "A:6", 2 },
+        { "A:10 A:5", "A:3", 0 },
         // A line of -1 inside a run ends it like a lower line.
-        {"A:10 A:-1 A:20", "A:15", 2},
+        { "A:10 A:-1 A:20", "A:15", 2 },
         // A line of -1 outside a run is passed over.
-        {"A:-1 A:20", "A:15", 1},
-        {"", "A:-1", 0},
+        { "A:-1 A:20", "A:15", 1 },
+        { "", "A:-1", 0 },
     };
     for (const Row &row : rows) {
         MessageCatalog catalog;
@@ -146,8 +146,8 @@ public:
         e.addLocationOnce(m.fileName(), m.lineNumber());
         if (!m.extraComment().isEmpty()) {
             e.setExtraComment(e.extraComment().isEmpty()
-                                  ? m.extraComment()
-                                  : e.extraComment() + "\n----------\n" + m.extraComment());
+                    ? m.extraComment()
+                    : e.extraComment() + "\n----------\n" + m.extraComment());
         }
         if (m.isUtf8() != e.isUtf8()) {
             e.setUtf8(true);
@@ -164,8 +164,8 @@ public:
         return -1;
     }
 
-    int indexOfLocations(const QString &context, const QString &comment,
-                         const SourceLocationList &locations) const
+    int indexOfLocations(
+        const QString &context, const QString &comment, const SourceLocationList &locations) const
     {
         if (locations.isEmpty())
             return -1;
@@ -198,29 +198,29 @@ public:
 
     int line() { return below(10) - 1; } // -1 .. 8
 
-    QString file() { return pick({"a.php", "a.php", "b.php", "c.php", ""}); }
+    QString file() { return pick({ "a.php", "a.php", "b.php", "c.php", "" }); }
 
     SourceLocationList locations()
     {
         SourceLocationList list;
         const int count = below(4);
         for (int i = 0; i < count; ++i)
-            list.append(SourceLocation{file(), line()});
+            list.append(SourceLocation { file(), line() });
         return list;
     }
 
     CatalogMessage message()
     {
-        CatalogMessage m(pick({"C", "D"}), pick({"", "s", "t", "u"}), pick({"", "x", "y"}), "",
-                         file(), line(), QStringList(QString::number(m_serial++)));
+        CatalogMessage m(pick({ "C", "D" }), pick({ "", "s", "t", "u" }), pick({ "", "x", "y" }),
+            "", file(), line(), QStringList(QString::number(m_serial++)));
         if (below(6) == 0)
-            m.setExtra(PluralSourceExtraKey, pick({"", "p"}));
+            m.setExtra(PluralSourceExtraKey, pick({ "", "p" }));
         if (below(4) == 0) {
             for (const SourceLocation &l : locations())
                 m.addLocation(l.fileName, l.lineNumber);
         }
         if (below(3) == 0)
-            m.setExtraComment(pick({"e", "f"}));
+            m.setExtraComment(pick({ "e", "f" }));
         m.setUtf8(below(5) == 0);
         return m;
     }
@@ -293,7 +293,8 @@ TEST(InsertByLocationTest, IndexedCatalogueMatchesPlainScans)
                 catalog = copy;
                 history.append("copy");
             }
-            const std::string context = QStringLiteral("seed %1 step %2\n").arg(seed).arg(step).toStdString();
+            const std::string context
+                = QStringLiteral("seed %1 step %2\n").arg(seed).arg(step).toStdString();
             auto trace = [&] { return context + history.join('\n').toStdString(); };
 
             // Every answer of the catalogue against the plain scans. Each
@@ -307,15 +308,22 @@ TEST(InsertByLocationTest, IndexedCatalogueMatchesPlainScans)
             };
             if (!plain.messages.isEmpty()) {
                 const int index = random.below(int(plain.messages.size()));
-                ASSERT_EQ(nameAt(index), catalog.messageAt(index).translation()) << index << trace();
+                ASSERT_EQ(nameAt(index), catalog.messageAt(index).translation())
+                    << index << trace();
             }
-            for (int probe = 0; probe < 3; ++probe) {
+            // Lookups build the indexes; without them for a while, changes
+            // meet catalogues whose indexes are not there yet.
+            const int probes = random.below(2) == 0 ? 0 : 3;
+            for (int probe = 0; probe < probes; ++probe) {
                 const CatalogMessage m = random.message();
-                ASSERT_EQ(plain.indexOf(m), catalog.indexOf(m)) << dumpMessage(m).toStdString() << trace();
-                const CatalogMessage simple(m.context(), m.sourceText(), m.comment(), "", "", -1, {});
+                ASSERT_EQ(plain.indexOf(m), catalog.indexOf(m))
+                    << dumpMessage(m).toStdString() << trace();
+                const CatalogMessage simple(
+                    m.context(), m.sourceText(), m.comment(), "", "", -1, {});
                 const int expected = plain.indexOf(simple);
                 bool found = false;
-                const CatalogMessage result = catalog.find(m.context(), m.sourceText(), m.comment(), &found);
+                const CatalogMessage result
+                    = catalog.find(m.context(), m.sourceText(), m.comment(), &found);
                 ASSERT_EQ(expected >= 0, found) << trace();
                 ASSERT_EQ(expected >= 0, catalog.contains(m.context(), m.sourceText(), m.comment()))
                     << trace();
@@ -323,8 +331,8 @@ TEST(InsertByLocationTest, IndexedCatalogueMatchesPlainScans)
 
                 const SourceLocationList locations = random.locations();
                 const int byLocation = plain.indexOfLocations(m.context(), m.comment(), locations);
-                const CatalogMessage located =
-                    catalog.findByLocations(m.context(), m.comment(), locations, &found);
+                const CatalogMessage located
+                    = catalog.findByLocations(m.context(), m.comment(), locations, &found);
                 ASSERT_EQ(byLocation >= 0, found) << trace();
                 ASSERT_EQ(nameAt(byLocation), located.translation()) << trace();
 
@@ -351,7 +359,7 @@ TEST(InsertByLocationTest, ManyFilesMatchPlainWalk)
         PlainCatalog plain;
         for (int step = 0; step < 1500; ++step) {
             const CatalogMessage m("C", QString::number(step), "", "",
-                                   QStringLiteral("f%1.php").arg(below(6)), below(60) - 1, {});
+                QStringLiteral("f%1.php").arg(below(6)), below(60) - 1, {});
             catalog.insertByLocation(m);
             plain.insertByLocation(m);
             if (below(10) == 0) {

@@ -11,16 +11,16 @@
 namespace {
 
 CatalogMessage message(const QString &context, const QString &source, const QString &comment = {},
-                       const QString &fileName = {}, int line = -1)
+    const QString &fileName = {}, int line = -1)
 {
     return CatalogMessage(context, source, comment, QString(), fileName, line, QStringList());
 }
 
 CatalogMessage translated(const QString &context, const QString &source, const QString &comment,
-                          const QString &translation)
+    const QString &translation)
 {
-    return CatalogMessage(context, source, comment, QString(), QString(), -1,
-                          QStringList(translation));
+    return CatalogMessage(
+        context, source, comment, QString(), QString(), -1, QStringList(translation));
 }
 
 TEST(MessageCatalogTest, Defaults)
@@ -39,11 +39,12 @@ TEST(MessageCatalogTest, SelectCodec)
         QByteArray warning;
     };
     const Row rows[] = {
-        {"UTF-8", "UTF-8", ""},
-        {"utf8", "UTF-8", ""},
-        {"latin1", "ISO-8859-1", ""},
-        {"no-such-codec", "ISO-8859-1", "No QTextCodec for no-such-codec available. Using Latin1\n\n"},
-        {"", "ISO-8859-1", ""},
+        { "UTF-8", "UTF-8", "" },
+        { "utf8", "UTF-8", "" },
+        { "latin1", "ISO-8859-1", "" },
+        { "no-such-codec", "ISO-8859-1",
+            "No QTextCodec for no-such-codec available. Using Latin1\n\n" },
+        { "", "ISO-8859-1", "" },
     };
     for (const Row &row : rows) {
         MessageCatalog catalog;
@@ -72,14 +73,15 @@ TEST(MessageCatalogTest, AddOrMerge)
         QString expected;
     };
     const Step steps[] = {
-        {"a.php", 1, "b", false, "C|text||finished|[kept]|a.php:1 extracomment=a\n----------\nb"},
-        {"a.php", 1, "b", false,
-         "C|text||finished|[kept]|a.php:1 extracomment=a\n----------\nb\n----------\nb"},
-        {"b.php", 1, "", false,
-         "C|text||finished|[kept]|a.php:1 b.php:1 extracomment=a\n----------\nb\n----------\nb"},
-        {"b.php", 1, "", true,
-         "C|text||finished|[kept]|a.php:1 b.php:1 extracomment=a\n----------\nb\n----------\nb"
-         " utf8 alsononutf8"},
+        { "a.php", 1, "b", false, "C|text||finished|[kept]|a.php:1 extracomment=a\n----------\nb" },
+        { "a.php", 1, "b", false,
+            "C|text||finished|[kept]|a.php:1 extracomment=a\n----------\nb\n----------\nb" },
+        { "b.php", 1, "", false,
+            "C|text||finished|[kept]|a.php:1 b.php:1 "
+            "extracomment=a\n----------\nb\n----------\nb" },
+        { "b.php", 1, "", true,
+            "C|text||finished|[kept]|a.php:1 b.php:1 extracomment=a\n----------\nb\n----------\nb"
+            " utf8 alsononutf8" },
     };
     for (const Step &step : steps) {
         CatalogMessage occurrence = message("C", "text", "", step.fileName, step.line);
@@ -96,13 +98,12 @@ TEST(MessageCatalogTest, AddOrMerge)
     CatalogMessage several = message("C", "text", "", "c.php", 3);
     several.addLocation("d.php", 4);
     catalog.addOrMerge(several);
-    EXPECT_EQ("a.php:1 b.php:1 c.php:3",
-              [&] {
-                  QStringList parts;
-                  for (const SourceLocation &l : catalog.messageAt(0).allLocations())
-                      parts.append(l.fileName + ':' + QString::number(l.lineNumber));
-                  return parts.join(' ');
-              }());
+    EXPECT_EQ("a.php:1 b.php:1 c.php:3", [&] {
+        QStringList parts;
+        for (const SourceLocation &l : catalog.messageAt(0).allLocations())
+            parts.append(l.fileName + ':' + QString::number(l.lineNumber));
+        return parts.join(' ');
+    }());
 
     // Another identity is appended.
     catalog.addOrMerge(message("C", "text", "other comment", "a.php", 1));
@@ -135,18 +136,19 @@ TEST(MessageCatalogTest, Lookups)
         QString expected; // translation of the message found, or "-"
     };
     const Row rows[] = {
-        {"C", "s", "c1", "0"},
-        {"C", "s", "c2", "1"},
-        {"C", "s", "", "-"},
-        {"C", "S", "c1", "-"},
-        {"c", "s", "c1", "-"},
-        {"C", "", "anything", "2"}, // an empty source text ignores the comment
-        {"C", "", "", "2"},
-        {"P", "n", "", "-"}, // the probe has no plural source text
-        {"", "", "", "-"},
+        { "C", "s", "c1", "0" },
+        { "C", "s", "c2", "1" },
+        { "C", "s", "", "-" },
+        { "C", "S", "c1", "-" },
+        { "c", "s", "c1", "-" },
+        { "C", "", "anything", "2" }, // an empty source text ignores the comment
+        { "C", "", "", "2" },
+        { "P", "n", "", "-" }, // the probe has no plural source text
+        { "", "", "", "-" },
     };
     for (const Row &row : rows) {
-        const std::string input = (row.context + "/" + row.source + "/" + row.comment).toStdString();
+        const std::string input
+            = (row.context + "/" + row.source + "/" + row.comment).toStdString();
         bool found = true;
         const CatalogMessage result = catalog.find(row.context, row.source, row.comment, &found);
         EXPECT_EQ(row.expected != "-", found) << input;
@@ -177,11 +179,11 @@ TEST(MessageCatalogTest, FindByLocations)
 {
     MessageCatalog catalog;
     CatalogMessage a = translated("C", "one", "k", "a");
-    a.setLocations({{"x.php", 1}, {"y.php", 5}});
+    a.setLocations({ { "x.php", 1 }, { "y.php", 5 } });
     CatalogMessage b = translated("C", "two", "k", "b");
-    b.setLocations({{"y.php", 5}});
+    b.setLocations({ { "y.php", 5 } });
     CatalogMessage c = translated("C", "three", "", "c");
-    c.setLocations({{"z.php", 7}});
+    c.setLocations({ { "z.php", 7 } });
     catalog.append(a);
     catalog.append(b);
     catalog.append(c);
@@ -192,23 +194,24 @@ TEST(MessageCatalogTest, FindByLocations)
         QString expected;
     };
     const Row rows[] = {
-        {"C", "k", {{"y.php", 5}}, "a"}, // the first message wins
-        {"C", "k", {{"q.php", 1}, {"x.php", 1}}, "a"},
-        {"C", "k", {{"x.php", 2}}, "-"},
-        {"C", "k", {{"X.php", 1}}, "-"},
-        {"C", "k", {}, "-"},
-        {"C", "", {{"z.php", 7}}, "c"},
-        {"C", "other", {{"z.php", 7}}, "-"},
-        {"D", "", {{"z.php", 7}}, "-"},
+        { "C", "k", { { "y.php", 5 } }, "a" }, // the first message wins
+        { "C", "k", { { "q.php", 1 }, { "x.php", 1 } }, "a" },
+        { "C", "k", { { "x.php", 2 } }, "-" },
+        { "C", "k", { { "X.php", 1 } }, "-" },
+        { "C", "k", {}, "-" },
+        { "C", "", { { "z.php", 7 } }, "c" },
+        { "C", "other", { { "z.php", 7 } }, "-" },
+        { "D", "", { { "z.php", 7 } }, "-" },
     };
     for (const Row &row : rows) {
         QStringList parts;
         for (const SourceLocation &l : row.locations)
             parts.append(l.fileName + ':' + QString::number(l.lineNumber));
-        const std::string input = (row.context + "/" + row.comment + "/" + parts.join(' ')).toStdString();
+        const std::string input
+            = (row.context + "/" + row.comment + "/" + parts.join(' ')).toStdString();
         bool found = true;
-        const CatalogMessage result =
-            catalog.findByLocations(row.context, row.comment, row.locations, &found);
+        const CatalogMessage result
+            = catalog.findByLocations(row.context, row.comment, row.locations, &found);
         EXPECT_EQ(row.expected != "-", found) << input;
         EXPECT_EQ(row.expected == "-" ? QString() : row.expected, result.translation()) << input;
     }
@@ -233,12 +236,12 @@ TEST(MessageCatalogTest, LookupsFollowChanges)
     CatalogMessage located = translated("C", "t", "", "1");
     located.addLocation("f.php", 3);
     catalog.replaceMessage(0, located);
-    EXPECT_EQ("1", catalog.findByLocations("C", "", {{"f.php", 3}}).translation());
+    EXPECT_EQ("1", catalog.findByLocations("C", "", { { "f.php", 3 } }).translation());
 
-    catalog.setMessages({translated("D", "", "", "x")});
+    catalog.setMessages({ translated("D", "", "", "x") });
     EXPECT_FALSE(catalog.contains("C", "s", ""));
     EXPECT_TRUE(catalog.hasContextComment("D"));
-    EXPECT_FALSE(catalog.findByLocations("C", "", {{"f.php", 3}}, nullptr).hasTranslation());
+    EXPECT_FALSE(catalog.findByLocations("C", "", { { "f.php", 3 } }, nullptr).hasTranslation());
 }
 
 TEST(MessageCatalogTest, CopiesAreIndependent)
@@ -247,7 +250,7 @@ TEST(MessageCatalogTest, CopiesAreIndependent)
     original.setTargetLanguage("de");
     original.setSourceLanguage("en");
     original.setLocationStyle(LocationStyle::Relative);
-    original.setExtras({{"k", "v"}});
+    original.setExtras({ { "k", "v" } });
     original.append(message("C", "s", "", "a.php", 10));
     original.append(message("C", "t", "", "a.php", 20));
 
@@ -256,10 +259,9 @@ TEST(MessageCatalogTest, CopiesAreIndependent)
     copy.removeMessageAt(0);
     copy.setTargetLanguage("fr");
 
-    EXPECT_EQ("target=de source=en codec=ISO-8859-1 locations=1 extras={k=v}",
-              dumpAttributes(original));
-    EXPECT_EQ("C|s||unfinished|[]|a.php:10\nC|t||unfinished|[]|a.php:20\n",
-              dumpMessages(original));
+    EXPECT_EQ(
+        "target=de source=en codec=ISO-8859-1 locations=1 extras={k=v}", dumpAttributes(original));
+    EXPECT_EQ("C|s||unfinished|[]|a.php:10\nC|t||unfinished|[]|a.php:20\n", dumpMessages(original));
     EXPECT_EQ(-1, original.indexOf(message("C", "u")));
     EXPECT_EQ("C|u||unfinished|[]|a.php:15\nC|t||unfinished|[]|a.php:20\n", dumpMessages(copy));
     EXPECT_EQ(0, copy.indexOf(message("C", "u")));
