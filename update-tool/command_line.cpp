@@ -22,14 +22,14 @@ bool hasRegisteredExtension(const QString &fileName)
 bool acceptTsFile(const QString &argument, UpdateRequest &request)
 {
     if (!hasRegisteredExtension(argument)) {
-        printWarning(
-            QStringLiteral("phrasegrab error: File '%1' has no recognized extension\n").arg(argument));
+        printWarning(QStringLiteral("phrasegrab error: File '%1' has no recognized extension\n")
+                         .arg(argument));
         return false;
     }
     const QFileInfo info(argument);
     if (info.exists() && !info.isWritable()) {
-        printWarning(
-            QStringLiteral("phrasegrab warning: For some reason, '%1' is not writable.\n").arg(argument));
+        printWarning(QStringLiteral("phrasegrab warning: For some reason, '%1' is not writable.\n")
+                         .arg(argument));
         return true;
     }
     request.tsFiles.append(info.absoluteFilePath());
@@ -105,7 +105,7 @@ CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &r
             showUsage();
             return CommandLineResult::ExitSuccess;
         } else if (argument == QLatin1String("-no-obsolete")
-                   || argument == QLatin1String("-noobsolete")) {
+            || argument == QLatin1String("-noobsolete")) {
             request.flags |= UpdateFlag::DropObsolete;
         } else if (argument == QLatin1String("-silent")) {
             request.flags &= ~UpdateFlags(UpdateFlag::Verbose);
@@ -114,7 +114,7 @@ CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &r
         } else if (argument == QLatin1String("-no-sort") || argument == QLatin1String("-nosort")) {
             request.flags |= UpdateFlag::NoContextSort;
         } else if (argument == QLatin1String("-target-language")
-                   || argument == QLatin1String("-source-language")) {
+            || argument == QLatin1String("-source-language")) {
             if (!hasParameter) {
                 missingParameter(argument);
                 return CommandLineResult::ExitFailure;
@@ -137,7 +137,8 @@ CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &r
             } else if (name == QLatin1String("number")) {
                 request.flags &= ~UpdateFlags(UpdateFlag::Number);
             } else {
-                printWarning(QStringLiteral("Invalid heuristic name passed to -disable-heuristic."));
+                printWarning(
+                    QStringLiteral("Invalid heuristic name passed to -disable-heuristic."));
                 return CommandLineResult::ExitFailure;
             }
         } else if (argument == QLatin1String("-locations")) {
@@ -163,8 +164,8 @@ CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &r
             return CommandLineResult::ExitFailure;
         } else {
             ++request.fileArgumentCount;
-            const bool accepted =
-                tsMode ? acceptTsFile(argument, request) : acceptSourcePath(argument, request);
+            const bool accepted
+                = tsMode ? acceptTsFile(argument, request) : acceptSourcePath(argument, request);
             if (!accepted)
                 return CommandLineResult::ExitFailure;
         }

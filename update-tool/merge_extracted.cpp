@@ -24,14 +24,14 @@ void makeObsolete(CatalogMessage &message, MergeCounts &counts)
 
 // The existing message in its new state, counted.
 CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
-                              const MessageCatalog &extracted, UpdateFlags flags,
-                              MergeCounts &counts)
+    const MessageCatalog &extracted, UpdateFlags flags, MergeCounts &counts)
 {
     CatalogMessage message = existingMessage;
     if (message.sourceText().isEmpty()) {
         // The message stands for its context; it takes the context's current comment.
         bool found = false;
-        const CatalogMessage contextComment = extracted.findContextComment(message.context(), &found);
+        const CatalogMessage contextComment
+            = extracted.findContextComment(message.context(), &found);
         if (found)
             message.setComment(contextComment.comment());
         message.setType(MessageState::Finished);
@@ -39,8 +39,8 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
     }
 
     bool found = false;
-    const CatalogMessage same =
-        extracted.find(message.context(), message.sourceText(), message.comment(), &found);
+    const CatalogMessage same
+        = extracted.find(message.context(), message.sourceText(), message.comment(), &found);
     if (found) {
         switch (message.type()) {
         case MessageState::Unfinished:
@@ -69,8 +69,8 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
     }
     const CatalogMessage atSamePlace = extracted.findByLocations(
         message.context(), message.comment(), message.allLocations(), &found);
-    if (!found || similarityScore(atSamePlace.sourceText(), message.sourceText())
-            < similarityThreshold) {
+    if (!found
+        || similarityScore(atSamePlace.sourceText(), message.sourceText()) < similarityThreshold) {
         makeObsolete(message, counts);
         return message;
     }
@@ -92,8 +92,8 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
 
 // True when pass 1 already holds the extracted message, or an existing
 // message that was adapted to it.
-bool coveredByExisting(const CatalogMessage &message, const MessageCatalog &existing,
-                       UpdateFlags flags)
+bool coveredByExisting(
+    const CatalogMessage &message, const MessageCatalog &existing, UpdateFlags flags)
 {
     if (message.sourceText().isEmpty())
         return existing.hasContextComment(message.context());
@@ -109,7 +109,7 @@ bool coveredByExisting(const CatalogMessage &message, const MessageCatalog &exis
 }
 
 void appendReport(QString &report, const MergeCounts &counts, int numberCount, int sameTextCount,
-                  UpdateFlags flags)
+    UpdateFlags flags)
 {
     report += QStringLiteral("    Found %1 source text(s) (%2 new and %3 already existing)\n")
                   .arg(counts.added + counts.known)
@@ -122,10 +122,11 @@ void appendReport(QString &report, const MergeCounts &counts, int numberCount, i
             report += QStringLiteral("    Kept %1 obsolete entries\n").arg(counts.obsoleted);
     }
     if (numberCount != 0)
-        report += QStringLiteral("    Number heuristic provided %1 translation(s)\n").arg(numberCount);
+        report
+            += QStringLiteral("    Number heuristic provided %1 translation(s)\n").arg(numberCount);
     if (sameTextCount != 0)
-        report +=
-            QStringLiteral("    Same-text heuristic provided %1 translation(s)\n").arg(sameTextCount);
+        report += QStringLiteral("    Same-text heuristic provided %1 translation(s)\n")
+                      .arg(sameTextCount);
     if (counts.similar != 0)
         report += QStringLiteral("    Similar-text heuristic provided %1 translation(s)\n")
                       .arg(counts.similar);
@@ -134,13 +135,13 @@ void appendReport(QString &report, const MergeCounts &counts, int numberCount, i
 } // namespace
 
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-                              UpdateFlags flags, QString &report)
+    UpdateFlags flags, QString &report)
 {
     return mergeExtracted(existing, extracted, flags, report, nullptr);
 }
 
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-                              UpdateFlags flags, QString &report, MergeCounts *countsOut)
+    UpdateFlags flags, QString &report, MergeCounts *countsOut)
 {
     MessageCatalog merged;
     merged.setTargetLanguage(existing.targetLanguage());
@@ -166,8 +167,7 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
             ++counts.added;
     }
 
-    const int sameTextCount =
-        flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
+    const int sameTextCount = flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
     const int numberCount = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged) : 0;
 
     if (flags.testFlag(UpdateFlag::Verbose))

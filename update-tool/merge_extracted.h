@@ -27,8 +27,8 @@ struct MergeCounts {
 // LocationsNone (new messages go to the end instead of next to their
 // neighbours by line), Verbose and DropObsolete (wording of the report).
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-                              UpdateFlags flags, QString &report);
+    UpdateFlags flags, QString &report);
 
 // The same, with the counts of the two passes handed back (for tests).
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-                              UpdateFlags flags, QString &report, MergeCounts *counts);
+    UpdateFlags flags, QString &report, MergeCounts *counts);

@@ -94,8 +94,8 @@ int numberHeuristic(MessageCatalog &catalog)
             }
         } else if (!message.hasTranslation()) {
             untranslated.insert(message.context() + separator + message.sourceText() + separator
-                                    + message.comment(),
-                                message);
+                    + message.comment(),
+                message);
         }
     }
 
@@ -127,8 +127,7 @@ int numberRunLength(const QString &text, int position)
     for (;;) {
         ++end;
         const bool goesOn = digitAt(end)
-            || (friendlyAt(end)
-                && (digitAt(end + 1) || (friendlyAt(end + 1) && digitAt(end + 2))));
+            || (friendlyAt(end) && (digitAt(end + 1) || (friendlyAt(end + 1) && digitAt(end + 2))));
         if (!goesOn)
             break;
     }
@@ -139,8 +138,9 @@ QString numberPatternKey(const QString &text)
 {
     // Most texts hold no digit at all; they are told apart without building a key.
     const bool hasDigit = std::any_of(text.cbegin(), text.cend(), [](QChar character) {
-        return character.unicode() < 0x80 ? (character >= QLatin1Char('0') && character <= QLatin1Char('9'))
-                                          : character.isDigit();
+        return character.unicode() < 0x80
+            ? (character >= QLatin1Char('0') && character <= QLatin1Char('9'))
+            : character.isDigit();
     });
     if (!hasDigit)
         return QString();
@@ -162,8 +162,8 @@ QString numberPatternKey(const QString &text)
     return metNumber ? key : QString();
 }
 
-QString renumberTranslation(const QString &oldTranslation, const QString &oldSource,
-                            const QString &newSource)
+QString renumberTranslation(
+    const QString &oldTranslation, const QString &oldSource, const QString &newSource)
 {
     // The k-th number of the old source pairs with the number found at the same
     // place in the new source (empty when there is none).
@@ -189,7 +189,8 @@ QString renumberTranslation(const QString &oldTranslation, const QString &oldSou
         const QChar character = oldTranslation.at(i);
         result += character;
         for (int k = 0; k < count; ++k) {
-            if (matched[k] < oldNumbers.at(k).size() && character == oldNumbers.at(k).at(matched[k]))
+            if (matched[k] < oldNumbers.at(k).size()
+                && character == oldNumbers.at(k).at(matched[k]))
                 ++matched[k];
             else
                 matched[k] = 0;

@@ -30,5 +30,5 @@ QString numberPatternKey(const QString &text);
 // The old translation with the numbers of the old source text replaced by the
 // matching numbers of the new source text. Numbers that cannot be placed are
 // appended as " {n?}", ambiguous ones as " {a or b?}".
-QString renumberTranslation(const QString &oldTranslation, const QString &oldSource,
-                            const QString &newSource);
+QString renumberTranslation(
+    const QString &oldTranslation, const QString &oldSource, const QString &newSource);

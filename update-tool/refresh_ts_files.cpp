@@ -15,7 +15,7 @@ const QString autoFormat = QStringLiteral("auto");
 // The catalogue as read, or started empty; false after printing why a file
 // that exists could not be read.
 bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOptions &options,
-                  const QString &sourceLanguage, const QString &targetLanguage)
+    const QString &sourceLanguage, const QString &targetLanguage)
 {
     if (!QFileInfo::exists(fileName)) {
         if (!targetLanguage.isEmpty())
@@ -42,36 +42,43 @@ bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOpt
     return true;
 }
 
-// absolutizeLocations keeps "." and ".." segments, so a TS file beside the
-// source tree ("../src/a.php") would never name a file the way the scan does,
-// and the similar-text test and the placement by line, which compare names
-// exactly, would silently fail for every message.
-void foldLocationPaths(MessageCatalog &catalog)
+// Makes every relative location file name absolute against the directory,
+// as MessageCatalog::absolutizeLocations does, and then folds "." and ".."
+// segments, which it keeps: a TS file beside the source tree ("../src/a.php")
+// would otherwise never name a file the way the scan does, and the
+// similar-text test and the placement by line, which compare names exactly,
+// would silently fail for every message. Done in one pass over the messages.
+void absolutizeAndFoldLocations(MessageCatalog &catalog, const QString &directory)
 {
-    // Many messages share a file: each name is folded once, and the messages
-    // then share one string per file.
-    QHash<QString, QString> foldedNames;
-    auto fold = [&foldedNames](QString &name) {
-        if (!name.contains(QLatin1String("/.")))
-            return false;
-        auto it = foldedNames.constFind(name);
-        if (it == foldedNames.constEnd())
-            it = foldedNames.insert(name, QDir::cleanPath(name));
-        if (*it == name)
-            return false;
-        name = *it;
-        return true;
+    QString base = directory;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    // Many messages share a file: each name is worked out once, and the
+    // messages then share one string per file.
+    QHash<QString, QString> newNames;
+    auto newName = [&](const QString &name) -> const QString & {
+        auto it = newNames.constFind(name);
+        if (it == newNames.constEnd()) {
+            QString result = QFileInfo(name).isRelative() ? base + name : name;
+            if (result.contains(QLatin1String("/.")))
+                result = QDir::cleanPath(result);
+            it = newNames.insert(name, result);
+        }
+        return *it;
     };
     QList<CatalogMessage> messages = catalog.messages();
     bool changed = false;
     for (CatalogMessage &message : messages) {
-        if (message.fileName().isEmpty())
-            continue;
         SourceLocationList locations = message.allLocations();
-        bool folded = false;
-        for (SourceLocation &location : locations)
-            folded = fold(location.fileName) || folded;
-        if (folded) {
+        bool renamed = false;
+        for (SourceLocation &location : locations) {
+            const QString &name = newName(location.fileName);
+            if (name != location.fileName) {
+                location.fileName = name;
+                renamed = true;
+            }
+        }
+        if (renamed) {
             message.setLocations(locations);
             changed = true;
         }
@@ -93,8 +100,7 @@ void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
 } // namespace
 
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
-                    const QString &sourceLanguage, const QString &targetLanguage,
-                    UpdateFlags flags)
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags)
 {
     bool failed = false;
     QString report;
@@ -110,8 +116,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
             continue;
         }
         const QFileInfo fileInfo(fileName);
-        catalog.absolutizeLocations(QDir(fileInfo.absolutePath()));
-        foldLocationPaths(catalog);
+        absolutizeAndFoldLocations(catalog, fileInfo.absolutePath());
         settleLocationStyle(catalog, flags);
         if (verbose)
             printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));

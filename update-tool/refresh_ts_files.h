@@ -17,5 +17,4 @@
 // lines, merge reports and the diagnostics of failed loads and saves are
 // printed. Returns true when some file failed to load or to save.
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
-                    const QString &sourceLanguage, const QString &targetLanguage,
-                    UpdateFlags flags);
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags);

@@ -48,10 +48,10 @@ void scanDirectory(const QString &canonicalPath, QStringList &files, QSet<QStrin
         }
         const bool isDirectory = info.isDir();
         if (isDirectory || name.endsWith(QLatin1String(".php"), Qt::CaseInsensitive))
-            entries.push_back({std::move(name), isDirectory});
+            entries.push_back({ std::move(name), isDirectory });
     }
     std::sort(entries.begin(), entries.end(),
-              [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        [](const Entry &a, const Entry &b) { return a.name < b.name; });
     const QString prefix = canonicalPath.endsWith(QLatin1Char('/'))
         ? canonicalPath
         : canonicalPath + QLatin1Char('/');
@@ -72,10 +72,10 @@ struct IdentityKey {
     QString comment; // empty when the source text is empty (see sameMessage)
 
     explicit IdentityKey(const CatalogMessage &message)
-        : context(message.context()),
-          sourceText(message.sourceText()),
-          pluralSource(message.extra(QLatin1String(PluralSourceExtraKey))),
-          comment(message.sourceText().isEmpty() ? QString() : message.comment())
+        : context(message.context())
+        , sourceText(message.sourceText())
+        , pluralSource(message.extra(QLatin1String(PluralSourceExtraKey)))
+        , comment(message.sourceText().isEmpty() ? QString() : message.comment())
     {
     }
     friend bool operator==(const IdentityKey &a, const IdentityKey &b)
@@ -132,9 +132,8 @@ public:
         if (!message.extraComment().isEmpty()) {
             const QString &stored = entry.message.extraComment();
             entry.message.setExtraComment(stored.isEmpty()
-                                              ? message.extraComment()
-                                              : stored + QLatin1String("\n----------\n")
-                                                  + message.extraComment());
+                    ? message.extraComment()
+                    : stored + QLatin1String("\n----------\n") + message.extraComment());
         }
         if (message.isUtf8() != entry.message.isUtf8() || message.isAlsoNonUtf8()) {
             entry.message.setUtf8(true);
@@ -172,8 +171,8 @@ private:
             }
             if (locations.first().fileName.isEmpty()) {
                 if (!seen.isEmpty()) {
-                    seen.remove({locations.first()});
-                    seen.insert({location});
+                    seen.remove({ locations.first() });
+                    seen.insert({ location });
                 }
                 locations.first() = location;
                 return;
@@ -184,13 +183,13 @@ private:
                 locations.append(location);
                 if (locations.size() > 16) {
                     for (const SourceLocation &known : std::as_const(locations))
-                        seen.insert({known});
+                        seen.insert({ known });
                 }
                 return;
             }
-            if (seen.contains({location}))
+            if (seen.contains({ location }))
                 return;
-            seen.insert({location});
+            seen.insert({ location });
             locations.append(location);
         }
     };
@@ -232,8 +231,8 @@ QString companionFileName(const QString &phpFile)
     return directory + baseName + templateSuffix;
 }
 
-QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles,
-                                   const QSet<QString> *otherTemplates)
+QList<SourcePair> buildSourcePairs(
+    const QStringList &sourceFiles, const QSet<QString> *otherTemplates)
 {
     QSet<QString> templates;
     if (otherTemplates) {
@@ -258,21 +257,21 @@ QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles,
             continue;
         const QString companion = companionFileName(file);
         if (templateExists(companion)) {
-            pairs.append({file, companion});
+            pairs.append({ file, companion });
             claimedTemplates.insert(companion);
         } else {
-            pairs.append({file, QString()});
+            pairs.append({ file, QString() });
         }
     }
     for (const QString &file : sourceFiles) {
         if (file.endsWith(templateSuffix) && !claimedTemplates.contains(file))
-            pairs.append({QString(), file});
+            pairs.append({ QString(), file });
     }
     return pairs;
 }
 
-void extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
-                    CatalogIoOptions &options)
+void extractSources(
+    const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options)
 {
     const QString format = QStringLiteral("php");
     ExtractedMessages gathered;

@@ -21,8 +21,8 @@
 // warning naming it. When otherTemplates is given, it receives the paths of
 // the entries ending in ".html.php" that are not taken (links, devices), so
 // that buildSourcePairs need not look at the disk for every file.
-void scanSourceTree(const QString &directory, QStringList &files,
-                    QSet<QString> *otherTemplates = nullptr);
+void scanSourceTree(
+    const QString &directory, QStringList &files, QSet<QString> *otherTemplates = nullptr);
 
 // A PHP file and its template; either may be empty.
 struct SourcePair {
@@ -43,11 +43,11 @@ QString companionFileName(const QString &phpFile);
 // template that no PHP file claimed, on its own. With otherTemplates from
 // the scan that found sourceFiles, a template that is neither among the files
 // nor among those entries is known not to exist.
-QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles,
-                                   const QSet<QString> *otherTemplates = nullptr);
+QList<SourcePair> buildSourcePairs(
+    const QStringList &sourceFiles, const QSet<QString> *otherTemplates = nullptr);
 
 // Loads every pair, PHP file first, into the catalogue through the "php"
 // loader, each pair starting without a default context. The collected load
 // diagnostics (unreadable files) are printed once at the end.
-void extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
-                    CatalogIoOptions &options);
+void extractSources(
+    const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options);

@@ -22,7 +22,8 @@ int runUpdateTool(const QStringList &arguments)
 
     MessageCatalog extracted;
     CatalogIoOptions loadOptions;
-    extractSources(buildSourcePairs(request.sourceFiles, &request.otherTemplates), extracted, loadOptions);
+    extractSources(
+        buildSourcePairs(request.sourceFiles, &request.otherTemplates), extracted, loadOptions);
 
     // A file named twice is updated once.
     QStringList tsFiles = request.tsFiles;
@@ -31,8 +32,8 @@ int runUpdateTool(const QStringList &arguments)
 
     bool failed = false;
     if (!tsFiles.isEmpty())
-        failed = refreshTsFiles(extracted, tsFiles, request.sourceLanguage, request.targetLanguage,
-                                request.flags);
+        failed = refreshTsFiles(
+            extracted, tsFiles, request.sourceLanguage, request.targetLanguage, request.flags);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;

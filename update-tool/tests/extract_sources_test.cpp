@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // The plain reading of the extraction: all pairs into one catalogue.
@@ -67,14 +75,18 @@ TEST(ExtractSources, MergesOccurrencesLikeAddOrMerge)
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     const QString root = directory.path();
-    writeFile(root + "/a.php", "<?php\nclass A {\n//: first note\necho tr(\"Save\");\n"
-                               "echo tr(\"Save\"); echo translate(\"X\", \"Open\", \"verb\");\n}\n");
-    writeFile(root + "/a.html.php", "<?= tr(\"Save\") ?>\n<?php //: in the template\n"
-                                    "echo tr(\"Save\"); ?>\n");
-    writeFile(root + "/b.php", "<?php\n//: second note\ntranslate(\"A\", \"Save\");\n"
-                               "translate(\"X\", \"Open\", \"verb\");\ntr(\"Hi $name\");\n");
-    writeFile(root + "/sub/c.php", "<?php\nclass A {}\n//: third note\ntr(\"Save\");\n"
-                                   "tr(\"Save\");\ntr(\"Unterminated);\n");
+    writeFile(root + "/a.php",
+        "<?php\nclass A {\n//: first note\necho tr(\"Save\");\n"
+        "echo tr(\"Save\"); echo translate(\"X\", \"Open\", \"verb\");\n}\n");
+    writeFile(root + "/a.html.php",
+        "<?= tr(\"Save\") ?>\n<?php //: in the template\n"
+        "echo tr(\"Save\"); ?>\n");
+    writeFile(root + "/b.php",
+        "<?php\n//: second note\ntranslate(\"A\", \"Save\");\n"
+        "translate(\"X\", \"Open\", \"verb\");\ntr(\"Hi $name\");\n");
+    writeFile(root + "/sub/c.php",
+        "<?php\nclass A {}\n//: third note\ntr(\"Save\");\n"
+        "tr(\"Save\");\ntr(\"Unterminated);\n");
     writeFile(root + "/sub/d.html.php", "<?= translate(\"A\", \"Save\") ?>\n");
     // A text in many places, some of them repeated.
     QByteArray many = "<?php\n";

@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 CatalogMessage message(const QString &context, const QString &source, MessageState state,
-                       const QStringList &translations, const QString &file = QString(),
-                       int line = -1)
+    const QStringList &translations, const QString &file = QString(), int line = -1)
 {
     CatalogMessage result(context, source, QString(), QString(), file, line, translations);
     result.setType(state);
@@ -17,7 +24,7 @@ CatalogMessage message(const QString &context, const QString &source, MessageSta
 }
 
 CatalogMessage extractedMessage(const QString &context, const QString &source, int line,
-                                const QString &file = QStringLiteral("cart.php"))
+    const QString &file = QStringLiteral("cart.php"))
 {
     return message(context, source, MessageState::Unfinished, QStringList(), file, line);
 }
@@ -37,10 +44,10 @@ const UpdateFlags defaults = defaultUpdateFlags();
 MessageCatalog cartExisting()
 {
     return catalogOf({
-        message("Cart", "Total: %1", MessageState::Finished, {"Summe: %1"}, "cart.php", 10),
-        message("Cart", "Remove item", MessageState::Finished, {"Artikel entfernen"}, "cart.php",
-                20),
-        message("Cart", "Old label", MessageState::Obsolete, {"Alte Beschriftung"}),
+        message("Cart", "Total: %1", MessageState::Finished, { "Summe: %1" }, "cart.php", 10),
+        message(
+            "Cart", "Remove item", MessageState::Finished, { "Artikel entfernen" }, "cart.php", 20),
+        message("Cart", "Old label", MessageState::Obsolete, { "Alte Beschriftung" }),
     });
 }
 
@@ -57,16 +64,16 @@ TEST(MergeExtracted, WorkedExample)
 {
     QString report;
     MergeCounts counts;
-    const MessageCatalog merged =
-        mergeExtracted(cartExisting(), cartExtracted(), defaults, report, &counts);
+    const MessageCatalog merged
+        = mergeExtracted(cartExisting(), cartExtracted(), defaults, report, &counts);
     EXPECT_EQ(dumpMessages(merged),
-              "Cart|Total: %1||finished|[Summe: %1]|cart.php:12\n"
-              "Cart|Remove items||unfinished|[Artikel entfernen]|cart.php:20 old=Remove item\n"
-              "Cart|Checkout||unfinished|[]|cart.php:30\n"
-              "Cart|Old label||obsolete|[Alte Beschriftung]|\n");
+        "Cart|Total: %1||finished|[Summe: %1]|cart.php:12\n"
+        "Cart|Remove items||unfinished|[Artikel entfernen]|cart.php:20 old=Remove item\n"
+        "Cart|Checkout||unfinished|[]|cart.php:30\n"
+        "Cart|Old label||obsolete|[Alte Beschriftung]|\n");
     EXPECT_EQ(report,
-              "    Found 3 source text(s) (2 new and 1 already existing)\n"
-              "    Similar-text heuristic provided 1 translation(s)\n");
+        "    Found 3 source text(s) (2 new and 1 already existing)\n"
+        "    Similar-text heuristic provided 1 translation(s)\n");
     EXPECT_EQ(counts.added, 2);
     EXPECT_EQ(counts.known, 1);
     EXPECT_EQ(counts.obsoleted, 0);
@@ -80,14 +87,13 @@ TEST(MergeExtracted, ReportIsAppendedAndLeftAloneWhenSilent)
     EXPECT_TRUE(report.startsWith(QStringLiteral("earlier\n    Found 3")));
 
     // Without Verbose the heuristics still run, but nothing is reported.
-    MessageCatalog existing = catalogOf(
-        {message("A", "Save", MessageState::Finished, {"Speichern"}, "a.php", 1)});
-    MessageCatalog extracted =
-        catalogOf({extractedMessage("A", "Save", 1, "a.php"), extractedMessage("B", "Save", 5)});
+    MessageCatalog existing
+        = catalogOf({ message("A", "Save", MessageState::Finished, { "Speichern" }, "a.php", 1) });
+    MessageCatalog extracted = catalogOf(
+        { extractedMessage("A", "Save", 1, "a.php"), extractedMessage("B", "Save", 5) });
     QString silentReport = QStringLiteral("kept");
-    const MessageCatalog merged = mergeExtracted(existing, extracted,
-                                                 defaults & ~UpdateFlags(UpdateFlag::Verbose),
-                                                 silentReport);
+    const MessageCatalog merged = mergeExtracted(
+        existing, extracted, defaults & ~UpdateFlags(UpdateFlag::Verbose), silentReport);
     EXPECT_EQ(silentReport, "kept");
     EXPECT_EQ(dumpMessage(merged.messageAt(1)), "B|Save||unfinished|[Speichern]|cart.php:5");
 }
@@ -95,27 +101,27 @@ TEST(MergeExtracted, ReportIsAppendedAndLeftAloneWhenSilent)
 TEST(MergeExtracted, NothingExtractedMakesEverythingObsolete)
 {
     const MessageCatalog existing = catalogOf({
-        message("Cart", "Total", MessageState::Finished, {"Summe"}, "cart.php", 10),
-        message("Cart", "Gone", MessageState::Obsolete, {"Weg"}),
+        message("Cart", "Total", MessageState::Finished, { "Summe" }, "cart.php", 10),
+        message("Cart", "Gone", MessageState::Obsolete, { "Weg" }),
         message("Cart", "Draft", MessageState::Unfinished, {}, "cart.php", 11),
         message("Cart", "", MessageState::Unfinished, {}),
     });
     QString report;
     const MessageCatalog merged = mergeExtracted(existing, MessageCatalog(), defaults, report);
     EXPECT_EQ(dumpMessages(merged),
-              "Cart|Total||obsolete|[Summe]|\n"
-              "Cart|Gone||obsolete|[Weg]|\n"
-              "Cart|Draft||obsolete|[]|\n"
-              "Cart|||finished|[]|\n");
+        "Cart|Total||obsolete|[Summe]|\n"
+        "Cart|Gone||obsolete|[Weg]|\n"
+        "Cart|Draft||obsolete|[]|\n"
+        "Cart|||finished|[]|\n");
     EXPECT_EQ(report,
-              "    Found 0 source text(s) (0 new and 0 already existing)\n"
-              "    Kept 2 obsolete entries\n");
+        "    Found 0 source text(s) (0 new and 0 already existing)\n"
+        "    Kept 2 obsolete entries\n");
 
     QString dropReport;
     mergeExtracted(existing, MessageCatalog(), defaults | UpdateFlag::DropObsolete, dropReport);
     EXPECT_EQ(dropReport,
-              "    Found 0 source text(s) (0 new and 0 already existing)\n"
-              "    Removed 2 obsolete entries\n");
+        "    Found 0 source text(s) (0 new and 0 already existing)\n"
+        "    Removed 2 obsolete entries\n");
 }
 
 TEST(MergeExtracted, NewFileTakesEveryExtractedMessage)
@@ -130,9 +136,9 @@ TEST(MergeExtracted, NewFileTakesEveryExtractedMessage)
     QString report;
     const MessageCatalog merged = mergeExtracted(MessageCatalog(), extracted, defaults, report);
     EXPECT_EQ(dumpMessages(merged),
-              "A|One||unfinished|[]|a.php:1\n"
-              "A|Two||unfinished|[]|a.php:2\n"
-              "B|Done||finished|[]|cart.php:3\n");
+        "A|One||unfinished|[]|a.php:1\n"
+        "A|Two||unfinished|[]|a.php:2\n"
+        "B|Done||finished|[]|cart.php:3\n");
     EXPECT_EQ(report, "    Found 3 source text(s) (3 new and 0 already existing)\n");
 }
 
@@ -143,13 +149,13 @@ TEST(MergeExtracted, FoundAgainTakesTheExtractedFields)
     pluralNow.setUtf8(true);
     pluralNow.setExtraComment(QStringLiteral("count of items"));
     pluralNow.addLocation(QStringLiteral("other.php"), 3);
-    CatalogMessage existingPlural =
-        message("A", "%n item(s)", MessageState::Finished, {"%n Artikel"}, "cart.php", 5);
+    CatalogMessage existingPlural
+        = message("A", "%n item(s)", MessageState::Finished, { "%n Artikel" }, "cart.php", 5);
     existingPlural.setTranslatorComment(QStringLiteral("checked"));
     const MessageCatalog existing = catalogOf({
         existingPlural,
-        message("A", "Back", MessageState::Obsolete, {"Zurück"}),
-        message("A", "Next", MessageState::Finished, {"Weiter"}, "cart.php", 9),
+        message("A", "Back", MessageState::Obsolete, { "Zurück" }),
+        message("A", "Next", MessageState::Finished, { "Weiter" }, "cart.php", 9),
     });
     const MessageCatalog extracted = catalogOf({
         pluralNow,
@@ -159,10 +165,10 @@ TEST(MergeExtracted, FoundAgainTakesTheExtractedFields)
     QString report;
     const MessageCatalog merged = mergeExtracted(existing, extracted, defaults, report);
     EXPECT_EQ(dumpMessages(merged),
-              "A|%n item(s)||unfinished|[%n Artikel]|cart.php:7 other.php:3 "
-              "extracomment=count of items translatorcomment=checked plural utf8\n"
-              "A|Back||unfinished|[Zurück]|cart.php:8\n"
-              "A|Next||finished|[Weiter]|cart.php:9\n");
+        "A|%n item(s)||unfinished|[%n Artikel]|cart.php:7 other.php:3 "
+        "extracomment=count of items translatorcomment=checked plural utf8\n"
+        "A|Back||unfinished|[Zurück]|cart.php:8\n"
+        "A|Next||finished|[Weiter]|cart.php:9\n");
     EXPECT_EQ(report, "    Found 3 source text(s) (1 new and 2 already existing)\n");
 }
 
@@ -176,26 +182,27 @@ TEST(MergeExtracted, ChangedTextAtTheSamePlace)
         QString expectedReport;
     };
     const Row rows[] = {
-        {"similar", QStringLiteral("Save files"), defaults,
-         "A|Save files||unfinished|[Dateien speichern]|a.php:4 old=Save file\n",
-         "    Found 1 source text(s) (1 new and 0 already existing)\n"
-         "    Similar-text heuristic provided 1 translation(s)\n"},
-        {"not similar", QStringLiteral("Close"), defaults,
-         "A|Save file||obsolete|[Dateien speichern]|\n"
-         "A|Close||unfinished|[]|a.php:4\n",
-         "    Found 1 source text(s) (1 new and 0 already existing)\n"
-         "    Kept 1 obsolete entries\n"},
-        {"heuristic off", QStringLiteral("Save files"),
-         defaults & ~UpdateFlags(UpdateFlag::SimilarText),
-         "A|Save file||obsolete|[Dateien speichern]|\n"
-         "A|Save files||unfinished|[]|a.php:4\n",
-         "    Found 1 source text(s) (1 new and 0 already existing)\n"
-         "    Kept 1 obsolete entries\n"},
+        { "similar", QStringLiteral("Save files"), defaults,
+            "A|Save files||unfinished|[Dateien speichern]|a.php:4 old=Save file\n",
+            "    Found 1 source text(s) (1 new and 0 already existing)\n"
+            "    Similar-text heuristic provided 1 translation(s)\n" },
+        { "not similar", QStringLiteral("Close"), defaults,
+            "A|Save file||obsolete|[Dateien speichern]|\n"
+            "A|Close||unfinished|[]|a.php:4\n",
+            "    Found 1 source text(s) (1 new and 0 already existing)\n"
+            "    Kept 1 obsolete entries\n" },
+        { "heuristic off", QStringLiteral("Save files"),
+            defaults & ~UpdateFlags(UpdateFlag::SimilarText),
+            "A|Save file||obsolete|[Dateien speichern]|\n"
+            "A|Save files||unfinished|[]|a.php:4\n",
+            "    Found 1 source text(s) (1 new and 0 already existing)\n"
+            "    Kept 1 obsolete entries\n" },
     };
     for (const Row &row : rows) {
-        const MessageCatalog existing = catalogOf(
-            {message("A", "Save file", MessageState::Finished, {"Dateien speichern"}, "a.php", 4)});
-        const MessageCatalog extracted = catalogOf({extractedMessage("A", row.newText, 4, "a.php")});
+        const MessageCatalog existing = catalogOf({ message(
+            "A", "Save file", MessageState::Finished, { "Dateien speichern" }, "a.php", 4) });
+        const MessageCatalog extracted
+            = catalogOf({ extractedMessage("A", row.newText, 4, "a.php") });
         QString report;
         const MessageCatalog merged = mergeExtracted(existing, extracted, row.flags, report);
         EXPECT_EQ(dumpMessages(merged), row.expected) << row.name;
@@ -205,25 +212,25 @@ TEST(MergeExtracted, ChangedTextAtTheSamePlace)
 
 TEST(MergeExtracted, AdaptedPluralTextKeepsTheOldPluralSource)
 {
-    CatalogMessage old =
-        message("A", "One file", MessageState::Finished, {"Eine Datei"}, "a.php", 2);
+    CatalogMessage old
+        = message("A", "One file", MessageState::Finished, { "Eine Datei" }, "a.php", 2);
     old.setExtra(QStringLiteral("po-msgid_plural"), QStringLiteral("%n files"));
     old.setExtra(QStringLiteral("po-flags"), QStringLiteral("php-format"));
-    const MessageCatalog existing = catalogOf({old});
-    const MessageCatalog extracted = catalogOf({extractedMessage("A", "One file!", 2, "a.php")});
+    const MessageCatalog existing = catalogOf({ old });
+    const MessageCatalog extracted = catalogOf({ extractedMessage("A", "One file!", 2, "a.php") });
     QString report;
     const MessageCatalog merged = mergeExtracted(existing, extracted, defaults, report);
     EXPECT_EQ(dumpMessages(merged),
-              "A|One file!||unfinished|[Eine Datei]|a.php:2 old=One file "
-              "extras={po-flags=php-format,po-old_msgid_plural=%n files}\n");
+        "A|One file!||unfinished|[Eine Datei]|a.php:2 old=One file "
+        "extras={po-flags=php-format,po-old_msgid_plural=%n files}\n");
 }
 
 TEST(MergeExtracted, NewMessagesGoByLineOrAtTheEnd)
 {
     const MessageCatalog existing = catalogOf({
-        message("A", "First", MessageState::Finished, {"Erste"}, "a.php", 10),
-        message("A", "Third", MessageState::Finished, {"Dritte"}, "a.php", 30),
-        message("B", "Other", MessageState::Finished, {"Andere"}, "b.php", 5),
+        message("A", "First", MessageState::Finished, { "Erste" }, "a.php", 10),
+        message("A", "Third", MessageState::Finished, { "Dritte" }, "a.php", 30),
+        message("B", "Other", MessageState::Finished, { "Andere" }, "b.php", 5),
     });
     const MessageCatalog extracted = catalogOf({
         extractedMessage("A", "First", 10, "a.php"),
@@ -234,18 +241,18 @@ TEST(MergeExtracted, NewMessagesGoByLineOrAtTheEnd)
     });
     QString report;
     EXPECT_EQ(dumpMessages(mergeExtracted(existing, extracted, defaults, report)),
-              "A|First||finished|[Erste]|a.php:10\n"
-              "A|Second||unfinished|[]|a.php:20\n"
-              "A|Third||finished|[Dritte]|a.php:30\n"
-              "B|Early||unfinished|[]|b.php:1\n"
-              "B|Other||finished|[Andere]|b.php:5\n");
-    EXPECT_EQ(dumpMessages(mergeExtracted(existing, extracted,
-                                          defaults | UpdateFlag::LocationsNone, report)),
-              "A|First||finished|[Erste]|a.php:10\n"
-              "A|Third||finished|[Dritte]|a.php:30\n"
-              "B|Other||finished|[Andere]|b.php:5\n"
-              "B|Early||unfinished|[]|b.php:1\n"
-              "A|Second||unfinished|[]|a.php:20\n");
+        "A|First||finished|[Erste]|a.php:10\n"
+        "A|Second||unfinished|[]|a.php:20\n"
+        "A|Third||finished|[Dritte]|a.php:30\n"
+        "B|Early||unfinished|[]|b.php:1\n"
+        "B|Other||finished|[Andere]|b.php:5\n");
+    EXPECT_EQ(dumpMessages(mergeExtracted(
+                  existing, extracted, defaults | UpdateFlag::LocationsNone, report)),
+        "A|First||finished|[Erste]|a.php:10\n"
+        "A|Third||finished|[Dritte]|a.php:30\n"
+        "B|Other||finished|[Andere]|b.php:5\n"
+        "B|Early||unfinished|[]|b.php:1\n"
+        "A|Second||unfinished|[]|a.php:20\n");
 }
 
 TEST(MergeExtracted, ContextCommentsFollowTheSources)
@@ -255,15 +262,14 @@ TEST(MergeExtracted, ContextCommentsFollowTheSources)
     CatalogMessage extractedComment = extractedMessage("A", "", 1);
     extractedComment.setComment(QStringLiteral("new note"));
     CatalogMessage otherComment = extractedMessage("B", "", 2);
-    const MessageCatalog merged =
-        [&] {
-            QString report;
-            return mergeExtracted(catalogOf({existingComment}),
-                                  catalogOf({extractedComment, otherComment}), defaults, report);
-        }();
+    const MessageCatalog merged = [&] {
+        QString report;
+        return mergeExtracted(catalogOf({ existingComment }),
+            catalogOf({ extractedComment, otherComment }), defaults, report);
+    }();
     EXPECT_EQ(dumpMessages(merged),
-              "A||new note|finished|[]|\n"
-              "B|||unfinished|[]|cart.php:2\n");
+        "A||new note|finished|[]|\n"
+        "B|||unfinished|[]|cart.php:2\n");
 }
 
 TEST(MergeExtracted, FileAttributesAndExtrasAreCarriedOver)

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 CatalogMessage message(const QString &context, const QString &source, MessageState state,
-                       const QStringList &translations, const QString &comment = QString())
+    const QStringList &translations, const QString &comment = QString())
 {
     CatalogMessage result(context, source, comment, QString(), QString(), -1, translations);
     result.setType(state);
@@ -34,18 +42,18 @@ struct RunRow {
 TEST(NumberRunLength, FindsWholeNumbers)
 {
     const RunRow rows[] = {
-        {QStringLiteral("3.14"), 0, 4},
-        {QStringLiteral("1, 2"), 0, 4},
-        {QStringLiteral("1..2"), 0, 4},
-        {QStringLiteral("1...2"), 0, 1},
-        {QStringLiteral("12."), 0, 2},
-        {QStringLiteral("a1"), 1, 1},
-        {QStringLiteral("a1"), 2, 0},
-        {QStringLiteral("a1"), 0, 0},
-        {QStringLiteral("1\t\n2"), 0, 4},
-        {QStringLiteral("1a2"), 0, 1},
-        {QStringLiteral("\u0663\u0664"), 0, 2}, // Arabic-Indic digits are decimal digits
-        {QString(), 0, 0},
+        { QStringLiteral("3.14"), 0, 4 },
+        { QStringLiteral("1, 2"), 0, 4 },
+        { QStringLiteral("1..2"), 0, 4 },
+        { QStringLiteral("1...2"), 0, 1 },
+        { QStringLiteral("12."), 0, 2 },
+        { QStringLiteral("a1"), 1, 1 },
+        { QStringLiteral("a1"), 2, 0 },
+        { QStringLiteral("a1"), 0, 0 },
+        { QStringLiteral("1\t\n2"), 0, 4 },
+        { QStringLiteral("1a2"), 0, 1 },
+        { QStringLiteral("\u0663\u0664"), 0, 2 }, // Arabic-Indic digits are decimal digits
+        { QString(), 0, 0 },
     };
     for (const RunRow &row : rows)
         EXPECT_EQ(numberRunLength(row.text, row.position), row.expected)
@@ -60,11 +68,11 @@ struct KeyRow {
 TEST(NumberPatternKey, ReplacesNumbersAndTheCharacterAfter)
 {
     const KeyRow rows[] = {
-        {QStringLiteral("Page 1 of 2"), QStringLiteral("Page 0of 0")},
-        {QStringLiteral("Version 2"), QStringLiteral("Version 0")},
-        {QStringLiteral("3.14 is pi"), QStringLiteral("0is pi")},
-        {QStringLiteral("no digits"), QString()},
-        {QString(), QString()},
+        { QStringLiteral("Page 1 of 2"), QStringLiteral("Page 0of 0") },
+        { QStringLiteral("Version 2"), QStringLiteral("Version 0") },
+        { QStringLiteral("3.14 is pi"), QStringLiteral("0is pi") },
+        { QStringLiteral("no digits"), QString() },
+        { QString(), QString() },
     };
     for (const KeyRow &row : rows)
         EXPECT_EQ(numberPatternKey(row.text), row.expected) << qPrintable(row.text);
@@ -80,22 +88,22 @@ struct RenumberRow {
 TEST(RenumberTranslation, WorkedExamples)
 {
     const RenumberRow rows[] = {
-        {QStringLiteral("XeT 3.0"), QStringLiteral("TeX 3.0"), QStringLiteral("TeX 3.1"),
-         QStringLiteral("XeT 3.1")},
-        {QStringLiteral("Seite 1 von 2"), QStringLiteral("Page 1 of 2"),
-         QStringLiteral("Page 3 of 4"), QStringLiteral("Seite 3 von 4")},
-        {QStringLiteral("Es gibt 10 Dateien"), QStringLiteral("There are 10 files"),
-         QStringLiteral("There are 12 files"), QStringLiteral("Es gibt 12 Dateien")},
-        {QStringLiteral("Neue Version"), QStringLiteral("Version 2"), QStringLiteral("Version 3"),
-         QStringLiteral("Neue Version {3?}")},
-        {QStringLiteral("1 bis 1"), QStringLiteral("1 to 1"), QStringLiteral("1 to 2"),
-         QStringLiteral("1 bis 2 {1 or 2?}")},
+        { QStringLiteral("XeT 3.0"), QStringLiteral("TeX 3.0"), QStringLiteral("TeX 3.1"),
+            QStringLiteral("XeT 3.1") },
+        { QStringLiteral("Seite 1 von 2"), QStringLiteral("Page 1 of 2"),
+            QStringLiteral("Page 3 of 4"), QStringLiteral("Seite 3 von 4") },
+        { QStringLiteral("Es gibt 10 Dateien"), QStringLiteral("There are 10 files"),
+            QStringLiteral("There are 12 files"), QStringLiteral("Es gibt 12 Dateien") },
+        { QStringLiteral("Neue Version"), QStringLiteral("Version 2"), QStringLiteral("Version 3"),
+            QStringLiteral("Neue Version {3?}") },
+        { QStringLiteral("1 bis 1"), QStringLiteral("1 to 1"), QStringLiteral("1 to 2"),
+            QStringLiteral("1 bis 2 {1 or 2?}") },
         // Numbers swap places in the translation.
-        {QStringLiteral("2 von 1"), QStringLiteral("1 of 2"), QStringLiteral("5 of 6"),
-         QStringLiteral("6 von 5")},
+        { QStringLiteral("2 von 1"), QStringLiteral("1 of 2"), QStringLiteral("5 of 6"),
+            QStringLiteral("6 von 5") },
         // A number that only starts a longer number of the translation is not it.
-        {QStringLiteral("Seite 12"), QStringLiteral("Page 1"), QStringLiteral("Page 4"),
-         QStringLiteral("Seite 12 {4?}")},
+        { QStringLiteral("Seite 12"), QStringLiteral("Page 1"), QStringLiteral("Page 4"),
+            QStringLiteral("Seite 12 {4?}") },
     };
     for (const RenumberRow &row : rows)
         EXPECT_EQ(renumberTranslation(row.translation, row.oldSource, row.newSource), row.expected)
@@ -105,29 +113,29 @@ TEST(RenumberTranslation, WorkedExamples)
 TEST(SameTextHeuristic, CopiesTranslationsToOtherContexts)
 {
     MessageCatalog catalog = catalogOf({
-        message("A", "Save", MessageState::Finished, {"Speichern"}),
+        message("A", "Save", MessageState::Finished, { "Speichern" }),
         message("B", "Save", MessageState::Unfinished, none),
         message("C", "Save", MessageState::Unfinished, none, "verb"),
-        message("D", "Gone", MessageState::Obsolete, {"Weg", "Wege"}),
+        message("D", "Gone", MessageState::Obsolete, { "Weg", "Wege" }),
         message("E", "Gone", MessageState::Unfinished, none),
         message("F", "Save", MessageState::Finished, none), // untranslated but not unfinished
     });
     EXPECT_EQ(sameTextHeuristic(catalog), 3);
     EXPECT_EQ(dumpMessages(catalog),
-              "A|Save||finished|[Speichern]|\n"
-              "B|Save||unfinished|[Speichern]|\n"
-              "C|Save|verb|unfinished|[Speichern]|\n"
-              "D|Gone||obsolete|[Weg,Wege]|\n"
-              "E|Gone||unfinished|[Weg,Wege]|\n"
-              "F|Save||finished|[]|\n");
+        "A|Save||finished|[Speichern]|\n"
+        "B|Save||unfinished|[Speichern]|\n"
+        "C|Save|verb|unfinished|[Speichern]|\n"
+        "D|Gone||obsolete|[Weg,Wege]|\n"
+        "E|Gone||unfinished|[Weg,Wege]|\n"
+        "F|Save||finished|[]|\n");
 }
 
 TEST(SameTextHeuristic, TextTranslatedTwoWaysIsNeverUsed)
 {
     MessageCatalog catalog = catalogOf({
-        message("A", "Open", MessageState::Finished, {"Öffnen"}),
-        message("B", "Open", MessageState::Finished, {"Offen"}),
-        message("C", "Open", MessageState::Finished, {"Öffnen"}),
+        message("A", "Open", MessageState::Finished, { "Öffnen" }),
+        message("B", "Open", MessageState::Finished, { "Offen" }),
+        message("C", "Open", MessageState::Finished, { "Öffnen" }),
         message("D", "Open", MessageState::Unfinished, none),
     });
     const QString before = dumpMessages(catalog);
@@ -138,36 +146,36 @@ TEST(SameTextHeuristic, TextTranslatedTwoWaysIsNeverUsed)
 TEST(NumberHeuristic, RenumbersFromFinishedAndObsoleteMessages)
 {
     MessageCatalog catalog = catalogOf({
-        message("A", "Page 1 of 2", MessageState::Finished, {"Seite 1 von 2"}),
+        message("A", "Page 1 of 2", MessageState::Finished, { "Seite 1 von 2" }),
         message("A", "Page 3 of 4", MessageState::Unfinished, none),
-        message("B", "Version 2", MessageState::Obsolete, {"Neue Version"}),
+        message("B", "Version 2", MessageState::Obsolete, { "Neue Version" }),
         message("B", "Version 3", MessageState::Unfinished, none),
-        message("C", "Step 1", MessageState::Unfinished, {"Schritt 1"}), // unfinished: no source
+        message("C", "Step 1", MessageState::Unfinished, { "Schritt 1" }), // unfinished: no source
         message("C", "Step 2", MessageState::Unfinished, none),
-        message("D", "%n file(s) 1", MessageState::Finished, {"eine", "viele"}), // two forms
+        message("D", "%n file(s) 1", MessageState::Finished, { "eine", "viele" }), // two forms
         message("D", "%n file(s) 2", MessageState::Unfinished, none),
         message("E", "Page 1 of 2", MessageState::Unfinished, none), // same text as its source
         message("F", "Plain", MessageState::Unfinished, none),
     });
     EXPECT_EQ(numberHeuristic(catalog), 2);
     EXPECT_EQ(dumpMessages(catalog),
-              "A|Page 1 of 2||finished|[Seite 1 von 2]|\n"
-              "A|Page 3 of 4||unfinished|[Seite 3 von 4]|\n"
-              "B|Version 2||obsolete|[Neue Version]|\n"
-              "B|Version 3||unfinished|[Neue Version {3?}]|\n"
-              "C|Step 1||unfinished|[Schritt 1]|\n"
-              "C|Step 2||unfinished|[]|\n"
-              "D|%n file(s) 1||finished|[eine,viele]|\n"
-              "D|%n file(s) 2||unfinished|[]|\n"
-              "E|Page 1 of 2||unfinished|[]|\n"
-              "F|Plain||unfinished|[]|\n");
+        "A|Page 1 of 2||finished|[Seite 1 von 2]|\n"
+        "A|Page 3 of 4||unfinished|[Seite 3 von 4]|\n"
+        "B|Version 2||obsolete|[Neue Version]|\n"
+        "B|Version 3||unfinished|[Neue Version {3?}]|\n"
+        "C|Step 1||unfinished|[Schritt 1]|\n"
+        "C|Step 2||unfinished|[]|\n"
+        "D|%n file(s) 1||finished|[eine,viele]|\n"
+        "D|%n file(s) 2||unfinished|[]|\n"
+        "E|Page 1 of 2||unfinished|[]|\n"
+        "F|Plain||unfinished|[]|\n");
 }
 
 TEST(NumberHeuristic, LaterTranslatedMessageOfTheSameKeyWins)
 {
     MessageCatalog catalog = catalogOf({
-        message("A", "Item 1", MessageState::Finished, {"Stück 1"}),
-        message("B", "Item 2", MessageState::Finished, {"Teil 2"}),
+        message("A", "Item 1", MessageState::Finished, { "Stück 1" }),
+        message("B", "Item 2", MessageState::Finished, { "Teil 2" }),
         message("C", "Item 3", MessageState::Unfinished, none),
     });
     EXPECT_EQ(numberHeuristic(catalog), 1);

@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
 #include <unistd.h>
 
 namespace {
@@ -93,35 +101,35 @@ protected:
 };
 
 const std::string usageText = "Usage:\n"
-                             "    phrasegrab [options] [source-path] -ts ts-files\n"
-                             "\n"
-                             "Options:\n"
-                             "    -help  Display this information and exit.\n"
-                             "    -no-obsolete\n"
-                             "           Drop all obsolete strings.\n"
-                             "    -silent\n"
-                             "           Do not explain what is being done.\n"
-                             "    -no-sort\n"
-                             "           Do not sort contexts in .ts files.\n"
-                             "    -locations {absolute|relative|none}\n"
-                             "           Specify/override how source code references are saved in "
-                             "ts files.\n"
-                             "           Default is absolute.\n"
-                             "    -disable-heuristic {sametext|similartext|number}\n"
-                             "           Disable the named merge heuristic. Can be specified "
-                             "multiple times.\n"
-                             "    -source-language <language>[_<region>]\n"
-                             "           Specify/override the language of the source strings. "
-                             "Defaults to\n"
-                             "           POSIX if not specified and the file does not name it "
-                             "yet.\n"
-                             "    -target-language <language>[_<region>]\n"
-                             "           Specify/override the language of the translation.\n"
-                             "           The target language is guessed from the file name if "
-                             "this option\n"
-                             "           is not specified and the file contents name no language "
-                             "yet.\n"
-                             "\n";
+                              "    phrasegrab [options] [source-path] -ts ts-files\n"
+                              "\n"
+                              "Options:\n"
+                              "    -help  Display this information and exit.\n"
+                              "    -no-obsolete\n"
+                              "           Drop all obsolete strings.\n"
+                              "    -silent\n"
+                              "           Do not explain what is being done.\n"
+                              "    -no-sort\n"
+                              "           Do not sort contexts in .ts files.\n"
+                              "    -locations {absolute|relative|none}\n"
+                              "           Specify/override how source code references are saved in "
+                              "ts files.\n"
+                              "           Default is absolute.\n"
+                              "    -disable-heuristic {sametext|similartext|number}\n"
+                              "           Disable the named merge heuristic. Can be specified "
+                              "multiple times.\n"
+                              "    -source-language <language>[_<region>]\n"
+                              "           Specify/override the language of the source strings. "
+                              "Defaults to\n"
+                              "           POSIX if not specified and the file does not name it "
+                              "yet.\n"
+                              "    -target-language <language>[_<region>]\n"
+                              "           Specify/override the language of the translation.\n"
+                              "           The target language is guessed from the file name if "
+                              "this option\n"
+                              "           is not specified and the file contents name no language "
+                              "yet.\n"
+                              "\n";
 
 struct CommandLineRow {
     QStringList arguments;
@@ -135,32 +143,34 @@ TEST_F(Phrasegrab, CommandLineErrorsAndHelp)
     writeFile(QStringLiteral("other/x.php"), "<?php\n");
     writeFile(QStringLiteral("plain.php"), "<?php\n");
     const CommandLineRow rows[] = {
-        {{}, usageText, 1},
-        {{"-help"}, usageText, 0},
-        {{"--help"}, usageText, 0},
-        {{"-silent", "src", "-h", "-bogus"}, usageText, 0},
-        {{"-bogus", "-help"}, "Unrecognized option '-bogus'\n", 1},
-        {{"-ts"}, usageText, 1},
-        {{"-target-language"}, "The option -target-language requires a parameter.\n", 1},
-        {{"-source-language"}, "The option -source-language requires a parameter.\n", 1},
-        {{"-disable-heuristic"}, "The option -disable-heuristic requires a parameter.\n", 1},
-        {{"-disable-heuristic", "SameText"}, "Invalid heuristic name passed to -disable-heuristic.\n",
-         1},
-        {{"-locations"}, "The option -locations requires a parameter.\n", 1},
-        {{"-locations", "full"}, "Invalid parameter passed to -locations.\n", 1},
-        {{"-ts", "notes.txt"}, "phrasegrab error: File 'notes.txt' has no recognized extension\n\n",
-         1},
-        {{"-ts", "src"}, "phrasegrab error: File 'src' has no recognized extension\n\n", 1},
-        {{"src", "other"},
-         "Scanning directory 'src'...\nphrasegrab error: Only one source can be specified\n\n", 1},
-        {{"missing"}, "phrasegrab error: 'missing' does not exists\n\n", 1},
-        {{"-"}, "phrasegrab error: '-' does not exists\n\n", 1},
-        {{"plain.php"}, "phrasegrab error: 'plain.php' is not a directory\n\n", 1},
+        { {}, usageText, 1 },
+        { { "-help" }, usageText, 0 },
+        { { "--help" }, usageText, 0 },
+        { { "-silent", "src", "-h", "-bogus" }, usageText, 0 },
+        { { "-bogus", "-help" }, "Unrecognized option '-bogus'\n", 1 },
+        { { "-ts" }, usageText, 1 },
+        { { "-target-language" }, "The option -target-language requires a parameter.\n", 1 },
+        { { "-source-language" }, "The option -source-language requires a parameter.\n", 1 },
+        { { "-disable-heuristic" }, "The option -disable-heuristic requires a parameter.\n", 1 },
+        { { "-disable-heuristic", "SameText" },
+            "Invalid heuristic name passed to -disable-heuristic.\n", 1 },
+        { { "-locations" }, "The option -locations requires a parameter.\n", 1 },
+        { { "-locations", "full" }, "Invalid parameter passed to -locations.\n", 1 },
+        { { "-ts", "notes.txt" },
+            "phrasegrab error: File 'notes.txt' has no recognized extension\n\n", 1 },
+        { { "-ts", "src" }, "phrasegrab error: File 'src' has no recognized extension\n\n", 1 },
+        { { "src", "other" },
+            "Scanning directory 'src'...\nphrasegrab error: Only one source can be specified\n\n",
+            1 },
+        { { "missing" }, "phrasegrab error: 'missing' does not exists\n\n", 1 },
+        { { "-" }, "phrasegrab error: '-' does not exists\n\n", 1 },
+        { { "plain.php" }, "phrasegrab error: 'plain.php' is not a directory\n\n", 1 },
         // A parameter is taken whatever it looks like, so this is no TS mode.
-        {{"-target-language", "-ts", "de.ts"}, "phrasegrab error: 'de.ts' does not exists\n\n", 1},
+        { { "-target-language", "-ts", "de.ts" }, "phrasegrab error: 'de.ts' does not exists\n\n",
+            1 },
         // Scanned and extracted, but nothing to update.
-        {{"-silent", "src"}, "", 0},
-        {{"src"}, "Scanning directory 'src'...\n", 0},
+        { { "-silent", "src" }, "", 0 },
+        { { "src" }, "Scanning directory 'src'...\n", 0 },
     };
     for (const CommandLineRow &row : rows) {
         const RunResult result = run(row.arguments);
@@ -175,41 +185,42 @@ TEST_F(Phrasegrab, NewFileGetsEveryMessage)
 {
     writeCartSources();
     QDir().mkpath(path(QStringLiteral("ts")));
-    const RunResult result =
-        run({"src", "-target-language", "de", "-source-language", "en", "-ts", "ts/de.ts"});
-    EXPECT_EQ(result.errorText, "Scanning directory 'src'...\n"
-                                "Updating 'ts/de.ts'...\n\n"
-                                "    Found 3 source text(s) (3 new and 0 already existing)\n\n");
+    const RunResult result
+        = run({ "src", "-target-language", "de", "-source-language", "en", "-ts", "ts/de.ts" });
+    EXPECT_EQ(result.errorText,
+        "Scanning directory 'src'...\n"
+        "Updating 'ts/de.ts'...\n\n"
+        "    Found 3 source text(s) (3 new and 0 already existing)\n\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(readFile(QStringLiteral("ts/de.ts")),
-              QByteArray(tsHead)
-                  + "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">\n"
-                    "<context>\n"
-                    "    <name>Cart</name>\n"
-                    "    <message>\n"
-                    "        <location filename=\"../src/cart.php\" line=\"4\"/>\n"
-                    "        <source>Total: %1</source>\n"
-                    "        <translation type=\"unfinished\"></translation>\n"
-                    "    </message>\n"
-                    "    <message>\n"
-                    "        <location filename=\"../src/cart.php\" line=\"5\"/>\n"
-                    "        <source>Remove items</source>\n"
-                    "        <translation type=\"unfinished\"></translation>\n"
-                    "    </message>\n"
-                    "</context>\n"
-                    "<context>\n"
-                    "    <name>Shop</name>\n"
-                    "    <message>\n"
-                    "        <location filename=\"../src/cart.php\" line=\"7\"/>\n"
-                    "        <source>Checkout</source>\n"
-                    "        <extracomment>shown on the last page</extracomment>\n"
-                    "        <translation type=\"unfinished\"></translation>\n"
-                    "    </message>\n"
-                    "</context>\n"
-                    "</TS>\n");
+        QByteArray(tsHead)
+            + "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\">\n"
+              "<context>\n"
+              "    <name>Cart</name>\n"
+              "    <message>\n"
+              "        <location filename=\"../src/cart.php\" line=\"4\"/>\n"
+              "        <source>Total: %1</source>\n"
+              "        <translation type=\"unfinished\"></translation>\n"
+              "    </message>\n"
+              "    <message>\n"
+              "        <location filename=\"../src/cart.php\" line=\"5\"/>\n"
+              "        <source>Remove items</source>\n"
+              "        <translation type=\"unfinished\"></translation>\n"
+              "    </message>\n"
+              "</context>\n"
+              "<context>\n"
+              "    <name>Shop</name>\n"
+              "    <message>\n"
+              "        <location filename=\"../src/cart.php\" line=\"7\"/>\n"
+              "        <source>Checkout</source>\n"
+              "        <extracomment>shown on the last page</extracomment>\n"
+              "        <translation type=\"unfinished\"></translation>\n"
+              "    </message>\n"
+              "</context>\n"
+              "</TS>\n");
 
     // Without -target-language no language is made up from the file name.
-    EXPECT_EQ(run({"-silent", "src", "-ts", "fr.ts"}).status, 0);
+    EXPECT_EQ(run({ "-silent", "src", "-ts", "fr.ts" }).status, 0);
     EXPECT_TRUE(dumpTs(QStringLiteral("fr.ts")).startsWith(QStringLiteral("target= source= ")))
         << qPrintable(dumpTs(QStringLiteral("fr.ts")));
 }
@@ -218,60 +229,62 @@ TEST_F(Phrasegrab, ExistingFileKeepsTranslationsAndMarksObsolete)
 {
     writeCartSources();
     writeFile(QStringLiteral("de.ts"),
-              QByteArray(tsHead)
-                  + "<TS version=\"2.0\" language=\"de\">\n"
-                    "<extra-project>shop</extra-project>\n"
-                    "<context>\n"
-                    "    <name>Cart</name>\n"
-                    "    <message>\n"
-                    "        <location filename=\"src/cart.php\" line=\"3\"/>\n"
-                    "        <source>Total: %1</source>\n"
-                    "        <translation>Summe: %1</translation>\n"
-                    "    </message>\n"
-                    "    <message>\n"
-                    "        <location filename=\"src/cart.php\" line=\"5\"/>\n"
-                    "        <source>Remove item</source>\n"
-                    "        <translation>Artikel entfernen</translation>\n"
-                    "    </message>\n"
-                    "    <message>\n"
-                    "        <location filename=\"src/cart.php\" line=\"9\"/>\n"
-                    "        <source>Empty cart</source>\n"
-                    "        <translation>Warenkorb leeren</translation>\n"
-                    "    </message>\n"
-                    "</context>\n"
-                    "<context>\n"
-                    "    <name>Shop</name>\n"
-                    "    <message numerus=\"yes\">\n"
-                    "        <source>Checkout</source>\n"
-                    "        <translation type=\"obsolete\"><numerusform>Zur Kasse</numerusform>"
-                    "</translation>\n"
-                    "    </message>\n"
-                    "</context>\n"
-                    "</TS>\n");
-    const RunResult result = run({"src", "-target-language", "fr", "-ts", "de.ts"});
+        QByteArray(tsHead)
+            + "<TS version=\"2.0\" language=\"de\">\n"
+              "<extra-project>shop</extra-project>\n"
+              "<context>\n"
+              "    <name>Cart</name>\n"
+              "    <message>\n"
+              "        <location filename=\"src/cart.php\" line=\"3\"/>\n"
+              "        <source>Total: %1</source>\n"
+              "        <translation>Summe: %1</translation>\n"
+              "    </message>\n"
+              "    <message>\n"
+              "        <location filename=\"src/cart.php\" line=\"5\"/>\n"
+              "        <source>Remove item</source>\n"
+              "        <translation>Artikel entfernen</translation>\n"
+              "    </message>\n"
+              "    <message>\n"
+              "        <location filename=\"src/cart.php\" line=\"9\"/>\n"
+              "        <source>Empty cart</source>\n"
+              "        <translation>Warenkorb leeren</translation>\n"
+              "    </message>\n"
+              "</context>\n"
+              "<context>\n"
+              "    <name>Shop</name>\n"
+              "    <message numerus=\"yes\">\n"
+              "        <source>Checkout</source>\n"
+              "        <translation type=\"obsolete\"><numerusform>Zur Kasse</numerusform>"
+              "</translation>\n"
+              "    </message>\n"
+              "</context>\n"
+              "</TS>\n");
+    const RunResult result = run({ "src", "-target-language", "fr", "-ts", "de.ts" });
     EXPECT_EQ(result.errorText,
-              "Scanning directory 'src'...\n"
-              "phrasegrab warning: Specified target language 'fr' disagrees with existing file's "
-              "language 'de'. Ignoring.\n"
-              "Updating 'de.ts'...\n\n"
-              "    Found 3 source text(s) (2 new and 1 already existing)\n"
-              "    Kept 1 obsolete entries\n"
-              "    Similar-text heuristic provided 1 translation(s)\n\n");
+        "Scanning directory 'src'...\n"
+        "phrasegrab warning: Specified target language 'fr' disagrees with existing file's "
+        "language 'de'. Ignoring.\n"
+        "Updating 'de.ts'...\n\n"
+        "    Found 3 source text(s) (2 new and 1 already existing)\n"
+        "    Kept 1 obsolete entries\n"
+        "    Similar-text heuristic provided 1 translation(s)\n\n");
     EXPECT_EQ(result.status, 0);
     // The revived plural message is no longer plural; extras of the file stay.
     EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
-              "target=de source= codec=ISO-8859-1 locations=2 extras={project=shop}\n"
-              "Cart|Total: %1||finished|[Summe: %1]|src/cart.php:4\n"
-              "Cart|Remove items||unfinished|[Artikel entfernen]|src/cart.php:5 old=Remove item\n"
-              "Cart|Empty cart||obsolete|[Warenkorb leeren]|\n"
-              "Shop|Checkout||unfinished|[Zur Kasse]|src/cart.php:7 "
-              "extracomment=shown on the last page\n");
+        "target=de source= codec=ISO-8859-1 locations=2 extras={project=shop}\n"
+        "Cart|Total: %1||finished|[Summe: %1]|src/cart.php:4\n"
+        "Cart|Remove items||unfinished|[Artikel entfernen]|src/cart.php:5 old=Remove item\n"
+        "Cart|Empty cart||obsolete|[Warenkorb leeren]|\n"
+        "Shop|Checkout||unfinished|[Zur Kasse]|src/cart.php:7 "
+        "extracomment=shown on the last page\n");
 
     // Run again with -no-obsolete: the obsolete message goes, nothing new is reported.
-    const RunResult again = run({"src", "-no-obsolete", "-target-language", "de", "-ts", "de.ts"});
-    EXPECT_EQ(again.errorText, "Scanning directory 'src'...\n"
-                               "Updating 'de.ts'...\n\n"
-                               "    Found 3 source text(s) (0 new and 3 already existing)\n\n");
+    const RunResult again
+        = run({ "src", "-no-obsolete", "-target-language", "de", "-ts", "de.ts" });
+    EXPECT_EQ(again.errorText,
+        "Scanning directory 'src'...\n"
+        "Updating 'de.ts'...\n\n"
+        "    Found 3 source text(s) (0 new and 3 already existing)\n\n");
     EXPECT_FALSE(dumpTs(QStringLiteral("de.ts")).contains(QStringLiteral("Empty cart")));
 }
 
@@ -281,37 +294,56 @@ TEST_F(Phrasegrab, FileBesideTheSourcesKeepsChangedTexts)
     // scanned files, or the changed text would lose its translation.
     writeCartSources();
     writeFile(QStringLiteral("ts/de.ts"),
-              QByteArray(tsHead)
-                  + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>Cart</name>\n"
-                    "    <message>\n"
-                    "        <location filename=\"../src/./cart.php\" line=\"+5\"/>\n"
-                    "        <source>Remove item</source>\n"
-                    "        <translation>Artikel entfernen</translation>\n"
-                    "    </message>\n</context>\n</TS>\n");
-    EXPECT_EQ(run({"-silent", "src", "-ts", "ts/de.ts"}).status, 0);
+        QByteArray(tsHead)
+            + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>Cart</name>\n"
+              "    <message>\n"
+              "        <location filename=\"../src/./cart.php\" line=\"+5\"/>\n"
+              "        <source>Remove item</source>\n"
+              "        <translation>Artikel entfernen</translation>\n"
+              "    </message>\n</context>\n</TS>\n");
+    EXPECT_EQ(run({ "-silent", "src", "-ts", "ts/de.ts" }).status, 0);
     EXPECT_EQ(dumpTs(QStringLiteral("ts/de.ts")),
-              "target=de source= codec=ISO-8859-1 locations=1 extras={}\n"
-              "Cart|Total: %1||unfinished|[]|../src/cart.php:4\n"
-              "Cart|Remove items||unfinished|[Artikel entfernen]|../src/cart.php:5 old=Remove item\n"
-              "Shop|Checkout||unfinished|[]|../src/cart.php:7 extracomment=shown on the last page\n");
+        "target=de source= codec=ISO-8859-1 locations=1 extras={}\n"
+        "Cart|Total: %1||unfinished|[]|../src/cart.php:4\n"
+        "Cart|Remove items||unfinished|[Artikel entfernen]|../src/cart.php:5 old=Remove item\n"
+        "Shop|Checkout||unfinished|[]|../src/cart.php:7 extracomment=shown on the last page\n");
+}
+
+TEST_F(Phrasegrab, WithoutSourcesEveryMessageBecomesObsolete)
+{
+    writeFile(QStringLiteral("de.ts"),
+              QByteArray(tsHead)
+                  + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>A</name>\n"
+                    "    <message>\n        <location filename=\"a.php\" line=\"3\"/>\n"
+                    "        <source>Hi</source>\n        <translation>Hallo</translation>\n"
+                    "    </message>\n</context>\n</TS>\n");
+    const RunResult result = run({"-ts", "de.ts"});
+    EXPECT_EQ(result.errorText, "Updating 'de.ts'...\n\n"
+                                "    Found 0 source text(s) (0 new and 0 already existing)\n"
+                                "    Kept 1 obsolete entries\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
+              "target=de source= codec=ISO-8859-1 locations=0 extras={}\n"
+              "A|Hi||obsolete|[Hallo]|\n");
 }
 
 TEST_F(Phrasegrab, ChangedPluralFlagReopensTheTranslation)
 {
     writeFile(QStringLiteral("a.php"), "<?php echo tr(\"%n file(s)\");\n");
-    writeFile(QStringLiteral("de.ts"), QByteArray(tsHead)
-                                           + "<TS version=\"2.0\" language=\"de\">\n<context>\n"
-                                             "    <name></name>\n"
-                                             "    <message numerus=\"yes\">\n"
-                                             "        <location filename=\"a.php\" line=\"1\"/>\n"
-                                             "        <source>%n file(s)</source>\n"
-                                             "        <translation><numerusform>%n Datei</numerusform>"
-                                             "<numerusform>%n Dateien</numerusform></translation>\n"
-                                             "    </message>\n</context>\n</TS>\n");
-    EXPECT_EQ(run({"-silent", ".", "-ts", "de.ts"}).status, 0);
+    writeFile(QStringLiteral("de.ts"),
+        QByteArray(tsHead)
+            + "<TS version=\"2.0\" language=\"de\">\n<context>\n"
+              "    <name></name>\n"
+              "    <message numerus=\"yes\">\n"
+              "        <location filename=\"a.php\" line=\"1\"/>\n"
+              "        <source>%n file(s)</source>\n"
+              "        <translation><numerusform>%n Datei</numerusform>"
+              "<numerusform>%n Dateien</numerusform></translation>\n"
+              "    </message>\n</context>\n</TS>\n");
+    EXPECT_EQ(run({ "-silent", ".", "-ts", "de.ts" }).status, 0);
     EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
-              "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
-              "|%n file(s)||unfinished|[%n Datei]|a.php:1\n");
+        "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "|%n file(s)||unfinished|[%n Datei]|a.php:1\n");
 }
 
 TEST_F(Phrasegrab, LocationStyles)
@@ -326,18 +358,18 @@ TEST_F(Phrasegrab, LocationStyles)
         QByteArray firstLocation; // of a.ts; empty: none written
     };
     const Row rows[] = {
-        {{}, ""}, // a file read without locations stays so
-        {{"-locations", "absolute"}, "<location filename=\"src/cart.php\" line=\"4\"/>"},
-        {{"-locations", "relative"}, "<location filename=\"src/cart.php\" line=\"+4\"/>"},
-        {{"-locations", "none", "-locations", "absolute"}, ""},
-        {{"-locations", "relative", "-locations", "absolute"},
-         "<location filename=\"src/cart.php\" line=\"+4\"/>"},
+        { {}, "" }, // a file read without locations stays so
+        { { "-locations", "absolute" }, "<location filename=\"src/cart.php\" line=\"4\"/>" },
+        { { "-locations", "relative" }, "<location filename=\"src/cart.php\" line=\"+4\"/>" },
+        { { "-locations", "none", "-locations", "absolute" }, "" },
+        { { "-locations", "relative", "-locations", "absolute" },
+            "<location filename=\"src/cart.php\" line=\"+4\"/>" },
     };
     for (const Row &row : rows) {
         writeFile(QStringLiteral("a.ts"), withoutLocations);
         QFile::remove(path(QStringLiteral("b.ts")));
-        const RunResult result =
-            run(QStringList{"-silent", "src"} + row.options + QStringList{"-ts", "b.ts", "a.ts"});
+        const RunResult result = run(
+            QStringList { "-silent", "src" } + row.options + QStringList { "-ts", "b.ts", "a.ts" });
         EXPECT_EQ(result.status, 0) << qPrintable(row.options.join(' '));
         const QByteArray written = readFile(QStringLiteral("a.ts"));
         if (row.firstLocation.isEmpty())
@@ -349,7 +381,7 @@ TEST_F(Phrasegrab, LocationStyles)
     // file of the run away: b.ts, new, comes after a.ts and keeps them.
     writeFile(QStringLiteral("a.ts"), withoutLocations);
     QFile::remove(path(QStringLiteral("b.ts")));
-    EXPECT_EQ(run({"-silent", "src", "-ts", "a.ts", "b.ts"}).status, 0);
+    EXPECT_EQ(run({ "-silent", "src", "-ts", "a.ts", "b.ts" }).status, 0);
     EXPECT_FALSE(readFile(QStringLiteral("a.ts")).contains("<location"));
     EXPECT_TRUE(readFile(QStringLiteral("b.ts"))
                     .contains("<location filename=\"src/cart.php\" line=\"4\"/>"));
@@ -358,8 +390,8 @@ TEST_F(Phrasegrab, LocationStyles)
 TEST_F(Phrasegrab, SortingAndHeuristicsCanBeSwitchedOff)
 {
     writeFile(QStringLiteral("a.php"),
-              "<?php\ntranslate(\"Zeta\", \"Save\");\ntranslate(\"Alpha\", \"Save\");\n"
-              "translate(\"Zeta\", \"Page 2\");\n");
+        "<?php\ntranslate(\"Zeta\", \"Save\");\ntranslate(\"Alpha\", \"Save\");\n"
+        "translate(\"Zeta\", \"Page 2\");\n");
     const QByteArray existing = QByteArray(tsHead)
         + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>Zeta</name>\n"
           "    <message>\n        <location filename=\"a.php\" line=\"2\"/>\n"
@@ -369,56 +401,57 @@ TEST_F(Phrasegrab, SortingAndHeuristicsCanBeSwitchedOff)
           "        <translation type=\"obsolete\">Seite 1</translation>\n    </message>\n"
           "</context>\n</TS>\n";
     writeFile(QStringLiteral("de.ts"), existing);
-    RunResult result = run({".", "-ts", "de.ts"});
-    EXPECT_EQ(result.errorText, "Scanning directory '.'...\n"
-                                "Updating 'de.ts'...\n\n"
-                                "    Found 3 source text(s) (2 new and 1 already existing)\n"
-                                "    Number heuristic provided 1 translation(s)\n"
-                                "    Same-text heuristic provided 1 translation(s)\n\n");
+    RunResult result = run({ ".", "-ts", "de.ts" });
+    EXPECT_EQ(result.errorText,
+        "Scanning directory '.'...\n"
+        "Updating 'de.ts'...\n\n"
+        "    Found 3 source text(s) (2 new and 1 already existing)\n"
+        "    Number heuristic provided 1 translation(s)\n"
+        "    Same-text heuristic provided 1 translation(s)\n\n");
     QByteArray written = readFile(QStringLiteral("de.ts"));
     EXPECT_LT(written.indexOf("<name>Alpha</name>"), written.indexOf("<name>Zeta</name>"));
 
     writeFile(QStringLiteral("de.ts"), existing);
-    result = run({"-no-sort", "-disable-heuristic", "sametext", "-disable-heuristic", "number", ".",
-                  "-ts", "de.ts"});
-    EXPECT_EQ(result.errorText, "Scanning directory '.'...\n"
-                                "Updating 'de.ts'...\n\n"
-                                "    Found 3 source text(s) (2 new and 1 already existing)\n\n");
+    result = run({ "-no-sort", "-disable-heuristic", "sametext", "-disable-heuristic", "number",
+        ".", "-ts", "de.ts" });
+    EXPECT_EQ(result.errorText,
+        "Scanning directory '.'...\n"
+        "Updating 'de.ts'...\n\n"
+        "    Found 3 source text(s) (2 new and 1 already existing)\n\n");
     written = readFile(QStringLiteral("de.ts"));
     EXPECT_GT(written.indexOf("<name>Alpha</name>"), written.indexOf("<name>Zeta</name>"));
     EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
-              "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
-              "Zeta|Save||finished|[Sichern]|a.php:2\n"
-              "Zeta|Page 2||unfinished|[]|a.php:4\n"
-              "Zeta|Page 1||obsolete|[Seite 1]|\n"
-              "Alpha|Save||unfinished|[]|a.php:3\n");
+        "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "Zeta|Save||finished|[Sichern]|a.php:2\n"
+        "Zeta|Page 2||unfinished|[]|a.php:4\n"
+        "Zeta|Page 1||obsolete|[Seite 1]|\n"
+        "Alpha|Save||unfinished|[]|a.php:3\n");
 }
 
 TEST_F(Phrasegrab, LanguageWarnings)
 {
     writeFile(QStringLiteral("a.php"), "<?php tr(\"Hi\");\n");
-    const QByteArray noLanguage =
-        QByteArray(tsHead) + "<TS version=\"2.0\"></TS>\n";
-    const QByteArray german =
-        QByteArray(tsHead) + "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\"></TS>\n";
+    const QByteArray noLanguage = QByteArray(tsHead) + "<TS version=\"2.0\"></TS>\n";
+    const QByteArray german
+        = QByteArray(tsHead) + "<TS version=\"2.0\" language=\"de\" sourcelanguage=\"en\"></TS>\n";
     struct Row {
         QByteArray file;
         QStringList options;
         std::string expectedWarnings;
     };
     const Row rows[] = {
-        {german, {"-target-language", "de", "-source-language", "en"}, ""},
-        {noLanguage, {"-target-language", "de"},
-         "phrasegrab warning: Specified target language 'de' disagrees with existing file's "
-         "language ''. Ignoring.\n"},
-        {german, {"-source-language", "en_GB"},
-         "phrasegrab warning: Specified source language 'en_GB' disagrees with existing file's "
-         "language 'en'. Ignoring.\n"},
+        { german, { "-target-language", "de", "-source-language", "en" }, "" },
+        { noLanguage, { "-target-language", "de" },
+            "phrasegrab warning: Specified target language 'de' disagrees with existing file's "
+            "language ''. Ignoring.\n" },
+        { german, { "-source-language", "en_GB" },
+            "phrasegrab warning: Specified source language 'en_GB' disagrees with existing file's "
+            "language 'en'. Ignoring.\n" },
     };
     for (const Row &row : rows) {
         writeFile(QStringLiteral("x.ts"), row.file);
-        const RunResult result =
-            run(QStringList{"-silent"} + row.options + QStringList{".", "-ts", "x.ts"});
+        const RunResult result
+            = run(QStringList { "-silent" } + row.options + QStringList { ".", "-ts", "x.ts" });
         EXPECT_EQ(result.errorText, row.expectedWarnings) << qPrintable(row.options.join(' '));
         EXPECT_EQ(result.status, 0);
     }
@@ -437,15 +470,17 @@ TEST_F(Phrasegrab, FailingFileAmongSeveral)
     CatalogIoOptions probeOptions;
     ASSERT_FALSE(probe.load(path(QStringLiteral("a.ts")), probeOptions, QStringLiteral("auto")));
     const QByteArray readerText = probeOptions.diagnosticText().toLocal8Bit();
-    EXPECT_TRUE(readerText.contains(path(QStringLiteral("a.ts")).toLocal8Bit())) << readerText.data();
+    EXPECT_TRUE(readerText.contains(path(QStringLiteral("a.ts")).toLocal8Bit()))
+        << readerText.data();
     EXPECT_TRUE(readerText.startsWith("Unexpected tag <bogus> at ")) << readerText.data();
-    const RunResult result =
-        run({"-silent", "src", "-ts", "c.ts", "a.ts", "b.phm", "d.php", "e.ts11", "c.ts"});
+    const RunResult result
+        = run({ "-silent", "src", "-ts", "c.ts", "a.ts", "b.phm", "d.php", "e.ts11", "c.ts" });
     EXPECT_EQ(result.errorText,
-              (readerText + "\n"
-                            "No loader for format phm found\n"
-                            "Cannot save php files\n")
-                  .toStdString());
+        (readerText
+            + "\n"
+              "No loader for format phm found\n"
+              "Cannot save php files\n")
+            .toStdString());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(readFile(QStringLiteral("a.ts")), broken);
     EXPECT_EQ(readFile(QStringLiteral("b.phm")), "a:0:{}");
@@ -458,20 +493,22 @@ TEST_F(Phrasegrab, NewPhmFileIsCompiled)
 {
     writeFile(QStringLiteral("a.php"), "<?php tr(\"Hi\");\n");
     writeFile(QStringLiteral("X.TS"), QByteArray(tsHead) + "<TS version=\"2.0\"></TS>\n");
-    const RunResult result = run({"-silent", ".", "-ts", "new.phm", "X.TS", "X.TS"});
+    const RunResult result = run({ "-silent", ".", "-ts", "new.phm", "X.TS", "X.TS" });
     EXPECT_EQ(result.errorText, "");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(readFile(QStringLiteral("new.phm")), "a:2:{s:8:\"contexts\";a:0:{}s:8:\"messages\";a:0:{}}");
+    EXPECT_EQ(readFile(QStringLiteral("new.phm")),
+        "a:2:{s:8:\"contexts\";a:0:{}s:8:\"messages\";a:0:{}}");
     EXPECT_TRUE(dumpTs(QStringLiteral("X.TS")).contains(QStringLiteral("|Hi||unfinished|")));
 }
 
 TEST_F(Phrasegrab, SameFileNamedTwiceIsUpdatedOnce)
 {
     writeFile(QStringLiteral("a.php"), "<?php tr(\"Hi\");\n");
-    const RunResult result = run({".", "-ts", "de.ts", "./de.ts"});
-    EXPECT_EQ(result.errorText, "Scanning directory '.'...\n"
-                                "Updating 'de.ts'...\n\n"
-                                "    Found 1 source text(s) (1 new and 0 already existing)\n\n");
+    const RunResult result = run({ ".", "-ts", "de.ts", "./de.ts" });
+    EXPECT_EQ(result.errorText,
+        "Scanning directory '.'...\n"
+        "Updating 'de.ts'...\n\n"
+        "    Found 1 source text(s) (1 new and 0 already existing)\n\n");
 }
 
 TEST_F(Phrasegrab, TemplatesTakeTheClassOfTheirPhpFile)
@@ -480,13 +517,13 @@ TEST_F(Phrasegrab, TemplatesTakeTheClassOfTheirPhpFile)
     writeFile(QStringLiteral("src/p.html.php"), "<h1><?= tr(\"Heading\") ?></h1>\n");
     writeFile(QStringLiteral("src/q.html.php"), "<p><?= tr(\"Alone\") ?></p>\n");
     writeFile(QStringLiteral("src/r.php"), "<?php tr(\"Free\");\n");
-    EXPECT_EQ(run({"-silent", "-no-sort", "src", "-ts", "a.ts"}).status, 0);
+    EXPECT_EQ(run({ "-silent", "-no-sort", "src", "-ts", "a.ts" }).status, 0);
     EXPECT_EQ(dumpTs(QStringLiteral("a.ts")),
-              "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
-              "Page|Title||unfinished|[]|src/p.php:1\n"
-              "Page|Heading||unfinished|[]|src/p.html.php:1\n"
-              "|Free||unfinished|[]|src/r.php:1\n"
-              "|Alone||unfinished|[]|src/q.html.php:1\n");
+        "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "Page|Title||unfinished|[]|src/p.php:1\n"
+        "Page|Heading||unfinished|[]|src/p.html.php:1\n"
+        "|Free||unfinished|[]|src/r.php:1\n"
+        "|Alone||unfinished|[]|src/q.html.php:1\n");
 }
 
 TEST_F(Phrasegrab, UnreadableFilesAreReportedAndSkipped)
@@ -498,15 +535,15 @@ TEST_F(Phrasegrab, UnreadableFilesAreReportedAndSkipped)
     writeFile(QStringLiteral("ro.ts"), QByteArray(tsHead) + "<TS version=\"2.0\"></TS>\n");
     QFile::setPermissions(path(QStringLiteral("src/b.php")), QFileDevice::WriteOwner);
     QFile::setPermissions(path(QStringLiteral("ro.ts")), QFileDevice::ReadOwner);
-    const RunResult result = run({"-silent", "src", "-ts", "ro.ts", "ok.ts"});
+    const RunResult result = run({ "-silent", "src", "-ts", "ro.ts", "ok.ts" });
     EXPECT_EQ(result.errorText,
-              "phrasegrab warning: For some reason, 'ro.ts' is not writable.\n\n"
-              "Cannot open " + path(QStringLiteral("src/b.php")).toStdString()
-                  + ": Permission denied\n");
+        "phrasegrab warning: For some reason, 'ro.ts' is not writable.\n\n"
+        "Cannot open "
+            + path(QStringLiteral("src/b.php")).toStdString() + ": Permission denied\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dumpTs(QStringLiteral("ok.ts")),
-              "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
-              "|A||unfinished|[]|src/a.php:1\n");
+        "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "|A||unfinished|[]|src/a.php:1\n");
 }
 
 } // namespace

@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
 #include <unistd.h>
 
 namespace {
@@ -36,8 +44,9 @@ protected:
         scanSourceTree(m_root, files);
         QStringList relative;
         for (const QString &file : std::as_const(files))
-            relative.append(file.startsWith(m_root + QLatin1Char('/')) ? file.mid(m_root.size() + 1)
-                                                                       : QStringLiteral("!") + file);
+            relative.append(file.startsWith(m_root + QLatin1Char('/'))
+                    ? file.mid(m_root.size() + 1)
+                    : QStringLiteral("!") + file);
         return relative;
     }
 
@@ -55,8 +64,8 @@ TEST_F(SourceScan, FindsPhpFilesDepthFirstSortedByName)
     makeFile(QStringLiteral("notes.txt"));
     makeFile(QStringLiteral("php"));
     makeFile(QStringLiteral("c.php.bak"));
-    EXPECT_EQ(scanned().join(QLatin1Char(' ')),
-              QStringLiteral("C.PHP a/deep/x.php a/z.php a.Php b.php"));
+    EXPECT_EQ(
+        scanned().join(QLatin1Char(' ')), QStringLiteral("C.PHP a/deep/x.php a/z.php a.Php b.php"));
 }
 
 TEST_F(SourceScan, SkipsHiddenEntriesAndLinks)
@@ -65,7 +74,8 @@ TEST_F(SourceScan, SkipsHiddenEntriesAndLinks)
     makeFile(QStringLiteral(".hidden.php"));
     makeFile(QStringLiteral(".git/inside.php"));
     makeFile(QStringLiteral("real/r.php"));
-    ASSERT_TRUE(QFile::link(m_root + QStringLiteral("/shown.php"), m_root + QStringLiteral("/link.php")));
+    ASSERT_TRUE(
+        QFile::link(m_root + QStringLiteral("/shown.php"), m_root + QStringLiteral("/link.php")));
     ASSERT_TRUE(QFile::link(m_root + QStringLiteral("/real"), m_root + QStringLiteral("/linked")));
     EXPECT_EQ(scanned().join(QLatin1Char(' ')), QStringLiteral("real/r.php shown.php"));
 }
@@ -87,10 +97,11 @@ TEST_F(SourceScan, UnlistableDirectoryIsNamedAndSkipped)
     StderrCapture capture;
     const QStringList files = scanned();
     const QByteArray text = capture.finish();
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(files.join(QLatin1Char(' ')), QStringLiteral("a.php"));
-    EXPECT_EQ(text, "phrasegrab warning: Cannot list directory '" + locked.toLocal8Bit() + "'.\n\n");
+    EXPECT_EQ(
+        text, "phrasegrab warning: Cannot list directory '" + locked.toLocal8Bit() + "'.\n\n");
 }
 
 TEST_F(SourceScan, LinkedTemplateIsStillATemplate)
@@ -99,9 +110,10 @@ TEST_F(SourceScan, LinkedTemplateIsStillATemplate)
     makeFile(QStringLiteral("elsewhere/real.txt"));
     makeFile(QStringLiteral("q.php"));
     makeFile(QStringLiteral("r.php"));
-    ASSERT_TRUE(QFile::link(m_root + QStringLiteral("/elsewhere/real.txt"),
-                            m_root + QStringLiteral("/p.html.php")));
-    ASSERT_TRUE(QFile::link(m_root + QStringLiteral("/nowhere"), m_root + QStringLiteral("/q.html.php")));
+    ASSERT_TRUE(QFile::link(
+        m_root + QStringLiteral("/elsewhere/real.txt"), m_root + QStringLiteral("/p.html.php")));
+    ASSERT_TRUE(
+        QFile::link(m_root + QStringLiteral("/nowhere"), m_root + QStringLiteral("/q.html.php")));
     QDir().mkpath(m_root + QStringLiteral("/r.html.php"));
     QStringList files;
     QSet<QString> otherTemplates;
@@ -120,12 +132,12 @@ TEST_F(SourceScan, LinkedTemplateIsStillATemplate)
 TEST(CompanionFileName, UsesTheNameUpToTheFirstDot)
 {
     EXPECT_EQ(companionFileName(QStringLiteral("/p/shop/cart.php")),
-              QStringLiteral("/p/shop/cart.html.php"));
+        QStringLiteral("/p/shop/cart.html.php"));
     EXPECT_EQ(companionFileName(QStringLiteral("/p/shop/cart.old.php")),
-              QStringLiteral("/p/shop/cart.html.php"));
+        QStringLiteral("/p/shop/cart.html.php"));
     EXPECT_EQ(companionFileName(QStringLiteral("/index.php")), QStringLiteral("/index.html.php"));
     EXPECT_EQ(companionFileName(QStringLiteral("shop/cart.php")),
-              QDir::currentPath() + QStringLiteral("/shop/cart.html.php"));
+        QDir::currentPath() + QStringLiteral("/shop/cart.html.php"));
 }
 
 TEST_F(SourceScan, PairsFilesWithTheirTemplates)
@@ -141,11 +153,11 @@ TEST_F(SourceScan, PairsFilesWithTheirTemplates)
     QStringList dump;
     for (const SourcePair &pair : buildSourcePairs(files))
         dump.append(QFileInfo(pair.phpFile).fileName() + QLatin1Char('+')
-                    + QFileInfo(pair.templateFile).fileName());
+            + QFileInfo(pair.templateFile).fileName());
     // s.HTML.php is not a template (the suffix is compared exactly); p.html.php
     // goes with every PHP file named "p.", and is not read on its own.
     EXPECT_EQ(dump.join(QLatin1Char(' ')),
-              QStringLiteral("p.old.php+p.html.php p.php+p.html.php r.php+ s.HTML.php+ +q.html.php"));
+        QStringLiteral("p.old.php+p.html.php p.php+p.html.php r.php+ s.HTML.php+ +q.html.php"));
 }
 
 } // namespace
