@@ -8,58 +8,126 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <vector>
 
 namespace {
 
 const QString templateSuffix = QStringLiteral(".html.php");
 
-void scanDirectory(const QString &canonicalPath, QStringList &files, QSet<QString> *otherTemplates)
+struct DirectoryEntry {
+    QString name;
+    bool isDirectory;
+};
+
+// One directory as the scan sees it.
+struct DirectoryListing {
+    bool listable = true;
+    std::vector<DirectoryEntry> entries; // PHP files and directories, sorted by name
+    QStringList otherTemplates; // paths of links and system entries named "*.html.php"
+};
+
+QString childPrefix(const QString &directory)
 {
+    return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+}
+
+// Lists one directory; prints nothing, so that it can run on any thread.
+DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTemplates)
+{
+    DirectoryListing listing;
     const QFileInfo directoryInfo(canonicalPath);
     // A directory that cannot be read lists as empty without telling why.
     if (!directoryInfo.isReadable() || !directoryInfo.isExecutable()) {
-        printWarning(QStringLiteral("phrasegrab warning: Cannot list directory '%1'.\n")
-                         .arg(QDir::toNativeSeparators(canonicalPath)));
-        return;
+        listing.listable = false;
+        return listing;
     }
     // Hidden entries stay out. Links and system entries are listed only to be
     // noted as possible templates; the "*.php" test is made here on the names
     // rather than by QDir's wildcard expressions.
-    const QDir::Filters filter = otherTemplates
+    const QDir::Filters filter = noteOtherTemplates
         ? QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot
         : QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot;
+    const QString prefix = childPrefix(canonicalPath);
     QDirIterator it(canonicalPath, filter);
-    struct Entry {
-        QString name;
-        bool isDirectory;
-    };
-    std::vector<Entry> entries;
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
         QString name = info.fileName();
         if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
-            if (otherTemplates && name.endsWith(templateSuffix))
-                otherTemplates->insert(canonicalPath + QLatin1Char('/') + name);
+            if (noteOtherTemplates && name.endsWith(templateSuffix))
+                listing.otherTemplates.append(prefix + name);
             continue;
         }
         const bool isDirectory = info.isDir();
         if (isDirectory || name.endsWith(QLatin1String(".php"), Qt::CaseInsensitive))
-            entries.push_back({ std::move(name), isDirectory });
+            listing.entries.push_back({ std::move(name), isDirectory });
     }
-    std::sort(entries.begin(), entries.end(),
-        [](const Entry &a, const Entry &b) { return a.name < b.name; });
-    const QString prefix = canonicalPath.endsWith(QLatin1Char('/'))
-        ? canonicalPath
-        : canonicalPath + QLatin1Char('/');
-    for (const Entry &entry : entries) {
-        // No link is followed, so a child of a canonical directory is canonical
-        // as it stands; this spares a path resolution per file.
+    std::sort(listing.entries.begin(), listing.entries.end(),
+        [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+    return listing;
+}
+
+// Lists the whole tree, one level of directories at a time, spread over a
+// few threads: listing is mostly waiting for the file system. The order of
+// the result and every warning come from the sequential walk afterwards.
+QHash<QString, DirectoryListing> listTree(const QString &root, bool noteOtherTemplates)
+{
+    QHash<QString, DirectoryListing> listings;
+    QThreadPool pool;
+    QStringList level(root);
+    while (!level.isEmpty()) {
+        std::vector<DirectoryListing> results(size_t(level.size()));
+        std::atomic<int> next { 0 };
+        auto work = [&] {
+            for (int i; (i = next++) < level.size();)
+                results[size_t(i)] = listDirectory(level.at(i), noteOtherTemplates);
+        };
+        const int helpers = int(qMin(qsizetype(pool.maxThreadCount()), level.size() / 8));
+        for (int i = 0; i < helpers; ++i)
+            pool.start(work);
+        work();
+        pool.waitForDone();
+
+        QStringList nextLevel;
+        for (int i = 0; i < level.size(); ++i) {
+            const QString prefix = childPrefix(level.at(i));
+            for (const DirectoryEntry &entry : results[size_t(i)].entries) {
+                if (entry.isDirectory)
+                    nextLevel.append(prefix + entry.name);
+            }
+            listings.insert(level.at(i), std::move(results[size_t(i)]));
+        }
+        level = std::move(nextLevel);
+    }
+    return listings;
+}
+
+// Depth-first in name order: a directory's files come at its place in the
+// parent's order.
+void walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListing> &listings,
+    QStringList &files, QSet<QString> *otherTemplates)
+{
+    const DirectoryListing &listing = *listings.constFind(canonicalPath);
+    if (!listing.listable) {
+        printWarning(QStringLiteral("phrasegrab warning: Cannot list directory '%1'.\n")
+                         .arg(QDir::toNativeSeparators(canonicalPath)));
+        return;
+    }
+    if (otherTemplates) {
+        for (const QString &path : listing.otherTemplates)
+            otherTemplates->insert(path);
+    }
+    // No link is followed, so a child of a canonical directory is canonical as
+    // it stands; this spares a path resolution per file.
+    const QString prefix = childPrefix(canonicalPath);
+    for (const DirectoryEntry &entry : listing.entries) {
         if (entry.isDirectory)
-            scanDirectory(prefix + entry.name, files, otherTemplates);
+            walkTree(prefix + entry.name, listings, files, otherTemplates);
         else
             files.append(prefix + entry.name);
     }
@@ -121,14 +189,12 @@ public:
             m_positions.insert(key, int(m_entries.size()));
             Entry entry;
             entry.message = message;
-            for (const SourceLocation &location : message.allLocations())
-                entry.addLocationOnce(location);
+            entry.addLocationsOf(message);
             m_entries.push_back(std::move(entry));
             return;
         }
         Entry &entry = m_entries[size_t(*it)];
-        for (const SourceLocation &location : message.allLocations())
-            entry.addLocationOnce(location);
+        entry.addLocationsOf(message);
         if (!message.extraComment().isEmpty()) {
             const QString &stored = entry.message.extraComment();
             entry.message.setExtraComment(stored.isEmpty()
@@ -160,6 +226,15 @@ private:
         SourceLocationList locations; // the primary one first
         // Filled once a message has many locations; short lists are searched.
         QSet<LocationKey> seen;
+
+        // addLocationOnce for each location of the message, primary first.
+        void addLocationsOf(const CatalogMessage &message)
+        {
+            if (!message.fileName().isEmpty())
+                addLocationOnce({ message.fileName(), message.lineNumber() });
+            for (const SourceLocation &location : message.extraLocations())
+                addLocationOnce(location);
+        }
 
         // CatalogMessage::addLocationOnce, with a hashed membership test for
         // long lists.
@@ -195,7 +270,8 @@ private:
     };
 
     QHash<IdentityKey, int> m_positions;
-    std::vector<Entry> m_entries;
+    // A deque, so that growing never moves the entries.
+    std::deque<Entry> m_entries;
 };
 
 } // namespace
@@ -206,7 +282,7 @@ void scanSourceTree(const QString &directory, QStringList &files, QSet<QString> 
     if (canonical.isEmpty())
         canonical = QFileInfo(directory).absoluteFilePath();
     canonical.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    scanDirectory(canonical, files, otherTemplates);
+    walkTree(canonical, listTree(canonical, otherTemplates != nullptr), files, otherTemplates);
 }
 
 QString companionFileName(const QString &phpFile)

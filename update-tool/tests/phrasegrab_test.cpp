@@ -312,19 +312,20 @@ TEST_F(Phrasegrab, FileBesideTheSourcesKeepsChangedTexts)
 TEST_F(Phrasegrab, WithoutSourcesEveryMessageBecomesObsolete)
 {
     writeFile(QStringLiteral("de.ts"),
-              QByteArray(tsHead)
-                  + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>A</name>\n"
-                    "    <message>\n        <location filename=\"a.php\" line=\"3\"/>\n"
-                    "        <source>Hi</source>\n        <translation>Hallo</translation>\n"
-                    "    </message>\n</context>\n</TS>\n");
-    const RunResult result = run({"-ts", "de.ts"});
-    EXPECT_EQ(result.errorText, "Updating 'de.ts'...\n\n"
-                                "    Found 0 source text(s) (0 new and 0 already existing)\n"
-                                "    Kept 1 obsolete entries\n\n");
+        QByteArray(tsHead)
+            + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>A</name>\n"
+              "    <message>\n        <location filename=\"a.php\" line=\"3\"/>\n"
+              "        <source>Hi</source>\n        <translation>Hallo</translation>\n"
+              "    </message>\n</context>\n</TS>\n");
+    const RunResult result = run({ "-ts", "de.ts" });
+    EXPECT_EQ(result.errorText,
+        "Updating 'de.ts'...\n\n"
+        "    Found 0 source text(s) (0 new and 0 already existing)\n"
+        "    Kept 1 obsolete entries\n\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
-              "target=de source= codec=ISO-8859-1 locations=0 extras={}\n"
-              "A|Hi||obsolete|[Hallo]|\n");
+        "target=de source= codec=ISO-8859-1 locations=0 extras={}\n"
+        "A|Hi||obsolete|[Hallo]|\n");
 }
 
 TEST_F(Phrasegrab, ChangedPluralFlagReopensTheTranslation)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 // Failures show texts as text.
@@ -66,6 +68,44 @@ TEST_F(SourceScan, FindsPhpFilesDepthFirstSortedByName)
     makeFile(QStringLiteral("c.php.bak"));
     EXPECT_EQ(
         scanned().join(QLatin1Char(' ')), QStringLiteral("C.PHP a/deep/x.php a/z.php a.Php b.php"));
+}
+
+// The plain reading of the scan, for comparison: recursive, sorted by name.
+void referenceScan(const QString &directory, QStringList &files)
+{
+    QDir dir(directory);
+    dir.setNameFilters(QStringList(QStringLiteral("*.php")));
+    dir.setFilter(QDir::Files | QDir::AllDirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    dir.setSorting(QDir::Unsorted);
+    QFileInfoList entries = dir.entryInfoList();
+    std::sort(entries.begin(), entries.end(),
+        [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
+    for (const QFileInfo &entry : std::as_const(entries)) {
+        if (entry.isDir())
+            referenceScan(entry.filePath(), files);
+        else
+            files.append(entry.filePath());
+    }
+}
+
+TEST_F(SourceScan, WideTreeKeepsTheOrder)
+{
+    // Wide enough for the listing to be spread over threads.
+    for (int i = 0; i < 90; ++i) {
+        const QString directory = QStringLiteral("d%1").arg((i * 37) % 90);
+        makeFile(directory + QStringLiteral("/b.php"));
+        makeFile(directory + QStringLiteral("/A.php"));
+        if (i % 3 == 0)
+            makeFile(directory + QStringLiteral("/sub%1/x.PHP").arg(i % 4));
+        if (i % 5 == 0)
+            makeFile(directory + QStringLiteral("/.hidden/y.php"));
+    }
+    QStringList expected;
+    referenceScan(m_root, expected);
+    QStringList files;
+    scanSourceTree(m_root, files);
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(files.size(), 90 * 2 + 30);
 }
 
 TEST_F(SourceScan, SkipsHiddenEntriesAndLinks)
