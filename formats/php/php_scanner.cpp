@@ -106,17 +106,61 @@ qint64 countLineFeeds(const char16_t *p, const char16_t *end)
     return count;
 }
 
+// The first c in [p, end), or end. Most searches end within a few dozen
+// characters, so an inline loop beats a library call here.
+inline const char16_t *findChar(const char16_t *p, const char16_t *end, char16_t c)
+{
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(c));
+    for (; end - p >= 8; p += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == c)
+            return p;
+    }
+    return end;
+}
+
+// The first a or b in [p, end), or end.
+inline const char16_t *findEither(const char16_t *p, const char16_t *end, char16_t a, char16_t b)
+{
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(a));
+    const __m128i second = _mm_set1_epi16(short(b));
+    for (; end - p >= 8; p += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, first), _mm_cmpeq_epi16(chunk, second)));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == a || *p == b)
+            return p;
+    }
+    return end;
+}
+
 // Index of the first c at or after from, or -1.
 inline qsizetype find(const char16_t *data, qsizetype length, qsizetype from, char16_t c)
 {
-    return QStringView(data, length).indexOf(QChar(c), from);
+    if (from >= length)
+        return -1;
+    const char16_t *const found = findChar(data + from, data + length, c);
+    return found == data + length ? -1 : found - data;
 }
 
 // The first character from p on where a significant scan must look closer: a
-// quote, '/', '?', optionally ';' and '}', and a 't' or 'c' that may begin
-// an identifier (the one before it is no letter, '_' or '$'). Eight
-// characters at a time where SSE2 is there. p must not be the first
-// character of the text.
+// quote, '/', '?', optionally ';' and '}', and the "tr" or "cl" that may
+// begin a keyword identifier (the character before it is no letter, '_' or
+// '$'). Eight characters at a time where SSE2 is there. p must not be the
+// first character of the text.
 const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool statementEnds)
 {
 #if defined(__SSE2__)
@@ -127,15 +171,18 @@ const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool sta
     const __m128i semicolon = _mm_set1_epi16(statementEnds ? u';' : u'"');
     const __m128i closeBrace = _mm_set1_epi16(statementEnds ? u'}' : u'"');
     const __m128i letterT = _mm_set1_epi16(u't');
+    const __m128i letterR = _mm_set1_epi16(u'r');
     const __m128i letterC = _mm_set1_epi16(u'c');
+    const __m128i letterL = _mm_set1_epi16(u'l');
     const __m128i underscore = _mm_set1_epi16(u'_');
     const __m128i dollar = _mm_set1_epi16(u'$');
     const __m128i lowerCaseBit = _mm_set1_epi16(0x20);
     const __m128i beforeA = _mm_set1_epi16(u'a' - 1);
     const __m128i afterZ = _mm_set1_epi16(u'z' + 1);
-    for (; end - p >= 8; p += 8) {
+    for (; end - p >= 9; p += 8) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1));
+        const __m128i following = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
         __m128i hits = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi16(chunk, doubleQuote), _mm_cmpeq_epi16(chunk, singleQuote)),
             _mm_or_si128(_mm_cmpeq_epi16(chunk, slash), _mm_cmpeq_epi16(chunk, question)));
@@ -147,8 +194,9 @@ const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool sta
             _mm_and_si128(
                 _mm_cmpgt_epi16(previousLower, beforeA), _mm_cmplt_epi16(previousLower, afterZ)),
             _mm_or_si128(_mm_cmpeq_epi16(previous, underscore), _mm_cmpeq_epi16(previous, dollar)));
-        const __m128i letters
-            = _mm_or_si128(_mm_cmpeq_epi16(chunk, letterT), _mm_cmpeq_epi16(chunk, letterC));
+        const __m128i letters = _mm_or_si128(
+            _mm_and_si128(_mm_cmpeq_epi16(chunk, letterT), _mm_cmpeq_epi16(following, letterR)),
+            _mm_and_si128(_mm_cmpeq_epi16(chunk, letterC), _mm_cmpeq_epi16(following, letterL)));
         hits = _mm_or_si128(hits, _mm_andnot_si128(previousContinues, letters));
         const int mask = _mm_movemask_epi8(hits);
         if (mask != 0)
@@ -170,7 +218,9 @@ const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool sta
         case u't':
         case u'c': {
             const char16_t previous = p[-1];
-            if (!isAsciiLetter(previous) && previous != u'_' && previous != u'$')
+            const char16_t second = *p == u't' ? u'r' : u'l';
+            if (end - p >= 2 && p[1] == second && !isAsciiLetter(previous) && previous != u'_'
+                && previous != u'$')
                 return p;
             break;
         }
@@ -389,22 +439,22 @@ PhpToken PhpScanner::keywordAt(qsizetype index, qsizetype *runEnd) const
 }
 
 // In both kinds of literal a backslash takes the next character with it (the
-// escapes that read further characters read only digits), so a quote closes
-// the literal when an even number of backslashes stands before it.
+// escapes that read further characters read only digits), and the first
+// other quote closes the literal.
 qsizetype PhpScanner::stringEnd(qsizetype index) const
 {
     const char16_t quote = m_data[index];
-    qsizetype from = index + 1;
+    const char16_t *const end = m_data + m_length;
+    const char16_t *p = m_data + index + 1;
     for (;;) {
-        const qsizetype close = find(m_data, m_length, from, quote);
-        if (close < 0)
+        p = findEither(p, end, quote, u'\\');
+        if (p == end)
             return -1;
-        qsizetype backslashes = 0;
-        while (m_data[close - 1 - backslashes] == u'\\')
-            ++backslashes;
-        if (backslashes % 2 == 0)
-            return close;
-        from = close + 1;
+        if (*p == quote)
+            return p - m_data;
+        if (end - p <= 2) // nothing after the backslash and the character it takes
+            return -1;
+        p += 2;
     }
 }
 
