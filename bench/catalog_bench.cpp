@@ -151,6 +151,7 @@ void BM_FindByIdentity(benchmark::State &state)
         probes.push_back(
             { fresh(m.context()), fresh(m.sourceText()) + (i % 4 ? "" : "?"), fresh(m.comment()) });
     }
+    catalog.contains(QString(), QString(), QString()); // builds the index
     for (auto _ : state) {
         int found = 0;
         for (const Probe &probe : probes)
@@ -175,6 +176,7 @@ void BM_FindByLocations(benchmark::State &state)
         probes.push_back({ fresh(m.context()), fresh(m.comment()),
             { { fresh(m.fileName()), m.lineNumber() + (i % 4 ? 0 : 1) } } });
     }
+    catalog.findByLocations(QString(), QString(), { { QString(), 0 } }); // builds the index
     for (auto _ : state) {
         int found = 0;
         for (const Probe &probe : probes) {
@@ -207,6 +209,9 @@ void BM_InsertByLocation(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto catalog = std::make_unique<MessageCatalog>(appendedCatalog(count));
+        // The first insertion in the middle builds the per-file lists and
+        // the order tree in O(n) (see BM_FirstMiddleInsertion).
+        catalog->insertByLocation(input.front());
         state.ResumeTiming();
         for (const CatalogMessage &message : input)
             catalog->insertByLocation(message);
@@ -231,6 +236,26 @@ void BM_InsertByLocation(benchmark::State &state)
         benchmark::DoNotOptimize(catalog.messages().size());
         state.counters["with_list_bytes_per_msg"] = double(heapInUse() - before) / total;
     }
+}
+
+// The one-time cost that the first insertByLocation into an appended
+// catalogue pays: per-file lists and the order tree, O(n).
+void BM_FirstMiddleInsertion(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    CatalogMessage middle = makeMessage(count / 2);
+    middle.setSourceText(QStringLiteral("Inserted"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalog = std::make_unique<MessageCatalog>(appendedCatalog(count));
+        state.ResumeTiming();
+        catalog->insertByLocation(middle);
+        state.PauseTiming();
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_msg"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
@@ -260,6 +285,13 @@ BENCHMARK(BM_InsertByLocation)
 // fresh zeroed pages for the next iteration, but keeps small ones, so large
 // sizes would pay page faults that small sizes do not. Keeping all freed
 // memory in the process makes every size measure the same thing.
+BENCHMARK(BM_FirstMiddleInsertion)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
 int main(int argc, char **argv)
 {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);

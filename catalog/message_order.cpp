@@ -5,6 +5,8 @@ void MessageOrder::clear()
 {
     m_nodes.clear();
     m_nodes.shrink_to_fit();
+    m_links.clear();
+    m_links.shrink_to_fit();
     m_root = m_head = m_tail = -1;
 }
 
@@ -12,11 +14,11 @@ void MessageOrder::buildSequential(int count)
 {
     clear();
     m_nodes.resize(size_t(count));
+    m_links.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
-        Node &node = m_nodes[size_t(i)];
-        node.priority = nextPriority();
-        node.next = i + 1 < count ? i + 1 : -1;
-        node.previous = i - 1;
+        m_nodes[size_t(i)].priority = nextPriority();
+        m_links[size_t(i)].next = i + 1 < count ? i + 1 : -1;
+        m_links[size_t(i)].previous = i - 1;
     }
     if (count == 0)
         return;
@@ -66,19 +68,18 @@ void MessageOrder::buildSequential(int count)
 void MessageOrder::insertAfter(int previous, int id)
 {
     Q_ASSERT(size_t(id) == m_nodes.size());
-    const int following = previous >= 0 ? m_nodes[size_t(previous)].next : m_head;
+    const int following = previous >= 0 ? m_links[size_t(previous)].next : m_head;
     Node node;
     node.size = 1;
     node.priority = nextPriority();
-    node.previous = previous;
-    node.next = following;
     m_nodes.push_back(node);
+    m_links.push_back(Link { following, previous });
     if (previous >= 0)
-        m_nodes[size_t(previous)].next = id;
+        m_links[size_t(previous)].next = id;
     else
         m_head = id;
     if (following >= 0)
-        m_nodes[size_t(following)].previous = id;
+        m_links[size_t(following)].previous = id;
     else
         m_tail = id;
 
@@ -133,15 +134,17 @@ void MessageOrder::remove(int id)
             parent.right = -1;
         addToSizes(node.parent, -1);
     }
-    if (node.previous >= 0)
-        m_nodes[size_t(node.previous)].next = node.next;
-    else
-        m_head = node.next;
-    if (node.next >= 0)
-        m_nodes[size_t(node.next)].previous = node.previous;
-    else
-        m_tail = node.previous;
     node = Node();
+    Link &link = m_links[size_t(id)];
+    if (link.previous >= 0)
+        m_links[size_t(link.previous)].next = link.next;
+    else
+        m_head = link.next;
+    if (link.next >= 0)
+        m_links[size_t(link.next)].previous = link.previous;
+    else
+        m_tail = link.previous;
+    link = Link();
 }
 
 int MessageOrder::positionOf(int id) const

@@ -33,8 +33,8 @@ public:
     int positionOf(int id) const;
     int idAt(int position) const;
     // The id after this one in catalogue order, or -1 at the end.
-    int next(int id) const { return m_nodes[size_t(id)].next; }
-    int previous(int id) const { return m_nodes[size_t(id)].previous; }
+    int next(int id) const { return m_links[size_t(id)].next; }
+    int previous(int id) const { return m_links[size_t(id)].previous; }
     int first() const { return m_head; }
     int last() const { return m_tail; }
 
@@ -44,9 +44,13 @@ private:
         int right = -1;
         int parent = -1;
         int size = 0; // 0 marks an id that is not in the order
+        quint32 priority = 0;
+    };
+    // Kept apart from the tree nodes: walks along the order touch only
+    // this dense array.
+    struct Link {
         int next = -1;
         int previous = -1;
-        quint32 priority = 0;
     };
 
     int sizeOf(int node) const { return node < 0 ? 0 : m_nodes[size_t(node)].size; }
@@ -55,6 +59,7 @@ private:
     quint32 nextPriority();
 
     std::vector<Node> m_nodes;
+    std::vector<Link> m_links;
     int m_root = -1;
     int m_head = -1;
     int m_tail = -1;
