@@ -152,9 +152,11 @@ bool TsFileReader::read(MessageCatalog &catalog)
 
 void TsFileReader::readTs(MessageCatalog &catalog)
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    catalog.setTargetLanguage(attributeValue(attributes, languageAttribute).toString());
-    catalog.setSourceLanguage(attributeValue(attributes, sourceLanguageAttribute).toString());
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        catalog.setTargetLanguage(attributeValue(attributes, languageAttribute).toString());
+        catalog.setSourceLanguage(attributeValue(attributes, sourceLanguageAttribute).toString());
+    }
     m_lastLines.clear();
     m_currentFile.clear();
 
