@@ -503,6 +503,20 @@ void CatalogIndex::addToIndexes(int id, const size_t *identity)
         addLocations(m_locations, message, id);
 }
 
+// Only the location index knows further locations.
+void CatalogIndex::addFurtherLocations(int id, qsizetype from)
+{
+    if (!m_locationsBuilt)
+        return;
+    const CatalogMessage &message = m_pool.at(id);
+    const SourceLocationList &locations = message.extraLocations();
+    for (qsizetype i = from; i < locations.size(); ++i) {
+        m_locations.add(locationKey(message.context(), message.comment(), locations.at(i).fileName,
+                            locations.at(i).lineNumber),
+            id);
+    }
+}
+
 void CatalogIndex::removeFromIndexes(int id)
 {
     const CatalogMessage &message = m_pool.at(id);

@@ -63,6 +63,11 @@ public:
     void insertByLocation(const CatalogMessage &message);
     // Replaces the message at index; the indexes follow the new fields.
     void replace(int index, const CatalogMessage &message);
+    // Lets change(message) alter the stored message at index in place. It
+    // may append further locations and change fields that no index uses,
+    // but must leave context, source text, comment, extras and the primary
+    // location as they are, unless the message has no primary location yet.
+    template <typename Change> void changeInPlace(int index, Change change);
     void removeAt(int index);
     void setMessages(const QList<CatalogMessage> &messages);
 
@@ -108,6 +113,7 @@ private:
     void insertAfter(int previous, const CatalogMessage &message, FileList &list, size_t entry);
     // identity, when given, is the identity key of the message.
     void addToIndexes(int id, const size_t *identity = nullptr);
+    void addFurtherLocations(int id, qsizetype from);
     void removeFromIndexes(int id);
     FileEntry newFileEntry(int id);
     void removeFromFileList(int id);
@@ -142,3 +148,20 @@ private:
     std::vector<quint32> m_fileEpoch; // epoch of the current file entry, per id
     quint32 m_lastEpoch = 0;
 };
+
+template <typename Change> void CatalogIndex::changeInPlace(int index, Change change)
+{
+    if (at(index).fileName().isEmpty()) {
+        // Setting the primary location moves the message between file
+        // lists: the general way.
+        CatalogMessage message = at(index);
+        change(message);
+        replace(index, message);
+        return;
+    }
+    const int id = idAt(index);
+    const qsizetype locationCount = m_pool.at(id).extraLocations().size();
+    change(m_pool[id]);
+    addFurtherLocations(id, locationCount);
+    changed();
+}

@@ -121,22 +121,24 @@ void MessageCatalog::addOrMerge(const CatalogMessage &message)
     const int index = m_index->findOrAppend(message);
     if (index < 0)
         return;
-    CatalogMessage stored = m_index->at(index);
-    // Only the primary location of the new occurrence is merged.
-    stored.addLocationOnce(message.fileName(), message.lineNumber());
-    if (!message.extraComment().isEmpty()) {
-        if (stored.extraComment().isEmpty()) {
-            stored.setExtraComment(message.extraComment());
-        } else {
-            stored.setExtraComment(
-                stored.extraComment() + QLatin1String("\n----------\n") + message.extraComment());
+    // Changed in place: a message met thousands of times is not copied and
+    // indexed anew for each occurrence.
+    m_index->changeInPlace(index, [&message](CatalogMessage &stored) {
+        // Only the primary location of the new occurrence is merged.
+        stored.addLocationOnce(message.fileName(), message.lineNumber());
+        if (!message.extraComment().isEmpty()) {
+            if (stored.extraComment().isEmpty()) {
+                stored.setExtraComment(message.extraComment());
+            } else {
+                stored.setExtraComment(stored.extraComment() + QLatin1String("\n----------\n")
+                    + message.extraComment());
+            }
         }
-    }
-    if (message.isUtf8() != stored.isUtf8()) {
-        stored.setUtf8(true);
-        stored.setAlsoNonUtf8(true);
-    }
-    m_index->replace(index, stored);
+        if (message.isUtf8() != stored.isUtf8()) {
+            stored.setUtf8(true);
+            stored.setAlsoNonUtf8(true);
+        }
+    });
 }
 
 int MessageCatalog::indexOf(const CatalogMessage &message) const
