@@ -1,15 +1,14 @@
-// Finding the PHP files of a source tree and extracting their messages.
+// Finding the PHP files of a source tree and pairing them with their templates.
 //
 // The scan is recursive and depth-first; each directory is listed sorted by
 // name (plain code-unit order), so the same tree gives the same extraction
 // on every file system. It takes files named "*.php" in any letter case and
 // every directory, but no symbolic links and no hidden or system entries.
 //
-// Each PHP file is read together with its ".html.php" template, so that the
-// class context of the PHP file carries over into the template.
+// Each PHP file is paired with its ".html.php" template, so that the class
+// context of the PHP file carries over into the template (see
+// extract_sources.h).
 #pragma once
-
-#include "catalog/message_catalog.h"
 
 #include <QList>
 #include <QSet>
@@ -45,9 +44,3 @@ QString companionFileName(const QString &phpFile);
 // nor among those entries is known not to exist.
 QList<SourcePair> buildSourcePairs(
     const QStringList &sourceFiles, const QSet<QString> *otherTemplates = nullptr);
-
-// Loads every pair, PHP file first, into the catalogue through the "php"
-// loader, each pair starting without a default context. The collected load
-// diagnostics (unreadable files) are printed once at the end.
-void extractSources(
-    const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options);

@@ -3,6 +3,7 @@
 
 #include "catalog/message_catalog.h"
 #include "update-tool/command_line.h"
+#include "update-tool/extract_sources.h"
 #include "update-tool/refresh_ts_files.h"
 #include "update-tool/source_scan.h"
 

@@ -1,7 +1,7 @@
 // extractSources must give exactly what loading every pair into one catalogue
 // one file after another gives (each occurrence merged with addOrMerge),
 // only faster; these tests compare the two on generated source trees.
-#include "update-tool/source_scan.h"
+#include "update-tool/extract_sources.h"
 
 #include "tests/support/catalog_dump.h"
 #include "tests/support/stderr_capture.h"
