@@ -263,6 +263,19 @@ TEST_F(Phrasebake, NamesOutputAfterInput)
         listing().toStdString());
 }
 
+TEST_F(Phrasebake, SilentKeepsLoadWarnings)
+{
+    writeFile("de.ts",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.0\">\n"
+        "<defaultcodec>Bogus</defaultcodec>\n</TS>\n");
+    const ProgramRun result = run({ "-silent", "de.ts" });
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(
+        "No QTextCodec for Bogus available. Using Latin1\n\n", result.standardError.toStdString());
+    EXPECT_EQ(
+        "a:2:{s:8:\"contexts\";a:0:{}s:8:\"messages\";a:0:{}}", readFile("de.phm").toStdString());
+}
+
 TEST_F(Phrasebake, CombinedModeMergesFiles)
 {
     // The same message in both files; the first occurrence has no
