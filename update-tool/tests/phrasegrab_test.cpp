@@ -5,6 +5,7 @@
 #include "tests/support/catalog_dump.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -525,6 +526,39 @@ TEST_F(Phrasegrab, TemplatesTakeTheClassOfTheirPhpFile)
         "Page|Heading||unfinished|[]|src/p.html.php:1\n"
         "|Free||unfinished|[]|src/r.php:1\n"
         "|Alone||unfinished|[]|src/q.html.php:1\n");
+}
+
+TEST_F(Phrasegrab, ExampleTranslationsAreUpToDate)
+{
+    // The example shop's TS files are what phrasegrab makes of its sources,
+    // so a run over a copy of the shop (as scripts/demo makes) changes nothing.
+    const QString examples = QString::fromLocal8Bit(qgetenv("PHRASE_EXAMPLES"));
+    if (examples.isEmpty())
+        GTEST_SKIP() << "PHRASE_EXAMPLES names the examples folder";
+    const QString shop = examples + QStringLiteral("/shop");
+    QDirIterator it(shop, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile original(file);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << qPrintable(file);
+        writeFile(QStringLiteral("shop/") + QDir(shop).relativeFilePath(file), original.readAll());
+    }
+    const QString de = QStringLiteral("shop/translations/shop_de.ts");
+    const QString fr = QStringLiteral("shop/translations/shop_fr.ts");
+    const QByteArray german = readFile(de);
+    const QByteArray french = readFile(fr);
+    const RunResult result = run({ "shop", "-ts", de, fr });
+    EXPECT_EQ(result.errorText,
+        "Scanning directory 'shop'...\n"
+        "Updating 'shop/translations/shop_de.ts'...\n\n"
+        "    Found 12 source text(s) (0 new and 12 already existing)\n\n"
+        "Updating 'shop/translations/shop_fr.ts'...\n\n"
+        "    Found 12 source text(s) (0 new and 12 already existing)\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile(de), german);
+    EXPECT_EQ(readFile(fr), french);
+    EXPECT_FALSE(german.contains("type=\"unfinished\""));
+    EXPECT_FALSE(french.contains("type=\"unfinished\""));
 }
 
 TEST_F(Phrasegrab, UnreadableFilesAreReportedAndSkipped)
