@@ -1,12 +1,13 @@
 // PhpScanner: the token loop and the literal decoders.
 //
 // Whole source trees go through here, and almost every token of a PHP file is
-// one the extractor ignores. So the significant-token modes pass over such
-// tokens inside one loop instead of returning each, searches for the ends of
-// comments and for "<?" use Qt's vectorised character search, and line feeds
-// are not counted while scanning: a line number is worked out only when one is
-// asked for, by counting forward from the last one (token positions only grow,
-// so the text is counted once at most). String values and comment bodies are
+// one the extractor ignores. So the significant-token scan passes over such
+// tokens inside one loop instead of returning each, it and the searches for
+// the ends of strings and comments and for "<?" look at eight characters at a
+// time (SSE2, with a plain loop elsewhere), and line feeds are not counted
+// while scanning: a line number is worked out only when one is asked for, by
+// counting forward from the last one (token positions only grow, so the text
+// is counted once at most). String values and comment bodies are
 // slices of the text; only a literal with an escape is copied, into one buffer
 // reused for every literal.
 #include "formats/php/php_scanner.h"
