@@ -160,48 +160,55 @@ inline qsizetype find(const char16_t *data, qsizetype length, qsizetype from, ch
 // The first character from p on where a significant scan must look closer: a
 // quote, '/', '?', optionally ';' and '}', and the "tr" or "cl" that may
 // begin a keyword identifier (the character before it is no letter, '_' or
-// '$'). Eight characters at a time where SSE2 is there. p must not be the
+// '$'). Sixteen characters at a time where SSE2 is there. p must not be the
 // first character of the text.
 const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool statementEnds)
 {
 #if defined(__SSE2__)
-    const __m128i doubleQuote = _mm_set1_epi16(u'"');
-    const __m128i singleQuote = _mm_set1_epi16(u'\'');
-    const __m128i slash = _mm_set1_epi16(u'/');
-    const __m128i question = _mm_set1_epi16(u'?');
-    const __m128i semicolon = _mm_set1_epi16(statementEnds ? u';' : u'"');
-    const __m128i closeBrace = _mm_set1_epi16(statementEnds ? u'}' : u'"');
-    const __m128i letterT = _mm_set1_epi16(u't');
-    const __m128i letterR = _mm_set1_epi16(u'r');
-    const __m128i letterC = _mm_set1_epi16(u'c');
-    const __m128i letterL = _mm_set1_epi16(u'l');
-    const __m128i underscore = _mm_set1_epi16(u'_');
-    const __m128i dollar = _mm_set1_epi16(u'$');
-    const __m128i lowerCaseBit = _mm_set1_epi16(0x20);
-    const __m128i beforeA = _mm_set1_epi16(u'a' - 1);
-    const __m128i afterZ = _mm_set1_epi16(u'z' + 1);
-    for (; end - p >= 9; p += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1));
-        const __m128i following = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+    // Sixteen characters at a time, packed into bytes: characters from 0x100
+    // to 0x7fff become 0xff and those from 0x8000 on 0, neither of which is
+    // looked for or counts as a letter.
+    const __m128i doubleQuote = _mm_set1_epi8('"');
+    const __m128i singleQuote = _mm_set1_epi8('\'');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i question = _mm_set1_epi8('?');
+    const __m128i semicolon = _mm_set1_epi8(statementEnds ? ';' : '"');
+    const __m128i closeBrace = _mm_set1_epi8(statementEnds ? '}' : '"');
+    const __m128i letterT = _mm_set1_epi8('t');
+    const __m128i letterR = _mm_set1_epi8('r');
+    const __m128i letterC = _mm_set1_epi8('c');
+    const __m128i letterL = _mm_set1_epi8('l');
+    const __m128i underscore = _mm_set1_epi8('_');
+    const __m128i dollar = _mm_set1_epi8('$');
+    const __m128i lowerCaseBit = _mm_set1_epi8(0x20);
+    const __m128i beforeA = _mm_set1_epi8('a' - 1);
+    const __m128i afterZ = _mm_set1_epi8('z' + 1);
+    const auto packed = [](const char16_t *at) {
+        return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 8)));
+    };
+    for (; end - p >= 17; p += 16) {
+        const __m128i chunk = packed(p);
+        const __m128i previous = packed(p - 1);
+        const __m128i following = packed(p + 1);
         __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(chunk, doubleQuote), _mm_cmpeq_epi16(chunk, singleQuote)),
-            _mm_or_si128(_mm_cmpeq_epi16(chunk, slash), _mm_cmpeq_epi16(chunk, question)));
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, doubleQuote), _mm_cmpeq_epi8(chunk, singleQuote)),
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmpeq_epi8(chunk, question)));
         hits = _mm_or_si128(hits,
-            _mm_or_si128(_mm_cmpeq_epi16(chunk, semicolon), _mm_cmpeq_epi16(chunk, closeBrace)));
-        // Characters from 0x8000 on are negative here and so never letters.
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, semicolon), _mm_cmpeq_epi8(chunk, closeBrace)));
+        // Bytes from 0x80 on are negative here and so never letters.
         const __m128i previousLower = _mm_or_si128(previous, lowerCaseBit);
         const __m128i previousContinues = _mm_or_si128(
             _mm_and_si128(
-                _mm_cmpgt_epi16(previousLower, beforeA), _mm_cmplt_epi16(previousLower, afterZ)),
-            _mm_or_si128(_mm_cmpeq_epi16(previous, underscore), _mm_cmpeq_epi16(previous, dollar)));
+                _mm_cmpgt_epi8(previousLower, beforeA), _mm_cmplt_epi8(previousLower, afterZ)),
+            _mm_or_si128(_mm_cmpeq_epi8(previous, underscore), _mm_cmpeq_epi8(previous, dollar)));
         const __m128i letters = _mm_or_si128(
-            _mm_and_si128(_mm_cmpeq_epi16(chunk, letterT), _mm_cmpeq_epi16(following, letterR)),
-            _mm_and_si128(_mm_cmpeq_epi16(chunk, letterC), _mm_cmpeq_epi16(following, letterL)));
+            _mm_and_si128(_mm_cmpeq_epi8(chunk, letterT), _mm_cmpeq_epi8(following, letterR)),
+            _mm_and_si128(_mm_cmpeq_epi8(chunk, letterC), _mm_cmpeq_epi8(following, letterL)));
         hits = _mm_or_si128(hits, _mm_andnot_si128(previousContinues, letters));
         const int mask = _mm_movemask_epi8(hits);
         if (mask != 0)
-            return p + __builtin_ctz(unsigned(mask)) / 2;
+            return p + __builtin_ctz(unsigned(mask));
     }
 #endif
     for (; p != end; ++p) {
