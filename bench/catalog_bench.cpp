@@ -281,10 +281,6 @@ BENCHMARK(BM_InsertByLocation)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond);
 
-// glibc hands large blocks back to the system when they are freed and maps
-// fresh zeroed pages for the next iteration, but keeps small ones, so large
-// sizes would pay page faults that small sizes do not. Keeping all freed
-// memory in the process makes every size measure the same thing.
 BENCHMARK(BM_FirstMiddleInsertion)
     ->Arg(25000)
     ->Arg(50000)
@@ -292,10 +288,13 @@ BENCHMARK(BM_FirstMiddleInsertion)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond);
 
+// glibc raises its mmap threshold after large blocks are freed, so that
+// small sizes would reuse the previous iteration's pages while large sizes
+// fault in fresh ones. A fixed threshold treats every size alike: large
+// blocks always come fresh from the system, as in a single run of a tool.
 int main(int argc, char **argv)
 {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
