@@ -382,6 +382,16 @@ TEST_F(CatalogIoTest, ReadOnlyDirectory)
 
     QFile::setPermissions(
         dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // A read-only file in a writable directory is not replaced behind its back.
+    const QString readOnly = path("readonly.tline");
+    writeFile(readOnly, "old\n");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    CatalogIoOptions protectedFile;
+    EXPECT_FALSE(twoMessages().save(readOnly, protectedFile, "auto"));
+    EXPECT_EQ("Cannot create " + readOnly + ": Existing file " + readOnly + " is not writable",
+        protectedFile.diagnosticText());
+    EXPECT_EQ("old\n", readFile(readOnly));
 }
 
 TEST_F(CatalogIoTest, DiagnosticsAccumulate)
