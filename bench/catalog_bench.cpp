@@ -164,7 +164,10 @@ void BM_FindByIdentity(benchmark::State &state)
 void BM_FindByLocations(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const size_t empty = heapInUse();
     const MessageCatalog catalog = appendedCatalog(count);
+    const size_t filled = heapInUse();
+    catalog.contains(QString(), QString(), QString());
     std::mt19937 random(2);
     struct Probe {
         QString context, comment;
@@ -177,6 +180,9 @@ void BM_FindByLocations(benchmark::State &state)
             { { fresh(m.fileName()), m.lineNumber() + (i % 4 ? 0 : 1) } } });
     }
     catalog.findByLocations(QString(), QString(), { { QString(), 0 } }); // builds the index
+    // Memory of the appended messages, and of both lookup indexes on top.
+    state.counters["bytes_per_msg"] = double(filled - empty) / count;
+    state.counters["index_bytes_per_msg"] = double(heapInUse() - filled) / count;
     for (auto _ : state) {
         int found = 0;
         for (const Probe &probe : probes) {
