@@ -5,8 +5,10 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_fast_reader.h"
 #include "formats/ts/ts_text_escaping.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -464,9 +466,22 @@ void TsFileReader::rejectExternalEntities()
 
 } // namespace
 
-bool readTsFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
+bool readTsFileReference(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
     catalog.setLocationStyle(LocationStyle::Omitted);
     TsFileReader reader(device, options);
     return reader.read(catalog);
+}
+
+bool readTsFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
+{
+    // The fast path needs the whole document; the device may be sequential,
+    // so the reference reader gets the same bytes again from memory.
+    QByteArray document = device.readAll();
+    catalog.setLocationStyle(LocationStyle::Omitted);
+    if (readTsDocumentFast(catalog, document))
+        return true;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::ReadOnly);
+    return readTsFileReference(catalog, buffer, options);
 }
