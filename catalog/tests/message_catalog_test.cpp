@@ -1,6 +1,7 @@
 // Tests of the catalogue: attributes, codec choice, insertion, merging and
 // lookups, including lookups after the catalogue was changed.
 #include "catalog/message_catalog.h"
+#include "catalog/warning_channel.h"
 #include "tests/support/catalog_dump.h"
 #include "tests/support/stderr_capture.h"
 
@@ -54,6 +55,26 @@ TEST(MessageCatalogTest, SelectCodec)
         EXPECT_EQ(row.warning, capture.finish()) << row.name.constData();
         EXPECT_EQ(row.expected, catalog.codecName()) << row.name.constData();
     }
+}
+
+TEST(MessageCatalogTest, WarningChannel)
+{
+    // Qt's message handler settings must not change what is printed.
+    qputenv("QT_MESSAGE_PATTERN", "[%{type}] %{message}");
+    struct Row {
+        QString text;
+        QByteArray expected;
+    };
+    const Row rows[] = {
+        { "plain", "plain\n" }, { "ends in a newline\n", "ends in a newline\n\n" }, { "", "\n" },
+        { QString::fromUtf8("caf\xc3\xa9"), "caf\xc3\xa9\n" }, // local 8-bit is UTF-8 here
+    };
+    for (const Row &row : rows) {
+        StderrCapture capture;
+        printWarning(row.text);
+        EXPECT_EQ(row.expected, capture.finish()) << row.text.toStdString();
+    }
+    qunsetenv("QT_MESSAGE_PATTERN");
 }
 
 TEST(MessageCatalogTest, AddOrMerge)
