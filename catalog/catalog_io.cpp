@@ -3,8 +3,9 @@
 //
 // Saving never damages an existing file: a named regular file is written to
 // a temporary file beside it (QSaveFile) that replaces the target only once
-// the saver has returned and the device saw no write error. When the
-// directory is not writable but the file is, QSaveFile writes in place.
+// the saver has returned and the device saw no write error. Only when the
+// directory is not writable but the file is does QSaveFile write in place;
+// a write error is then still reported, but the file may be cut short.
 // Devices and other non-regular files (such as /dev/null) are written in
 // place, as a rename would replace the device node itself.
 #include "catalog/format_registry.h"
