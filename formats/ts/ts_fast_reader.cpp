@@ -48,7 +48,7 @@ struct Attribute {
 // A text run up to the next markup.
 struct Text {
     Span raw;
-    bool plain = true; // no entity and no carriage return: UTF-8 decoding gives the text
+    bool plain = true; // no entity, carriage return or U+FEFF: QString::fromUtf8 gives the text
     bool blankBytes = true; // only space, tab, line feed, carriage return
 };
 
@@ -494,6 +494,9 @@ FastTsScanner::Token FastTsScanner::scanText()
                 reinterpret_cast<const unsigned char *>(m_end));
             if (length == 0)
                 return Token::GiveUp;
+            // QString::fromUtf8 would drop a byte-order mark at the start.
+            if (c == 0xEF && m_p[1] == char(0xBB) && m_p[2] == char(0xBF))
+                plain = false;
             m_p += length;
             blank = false;
             continue;

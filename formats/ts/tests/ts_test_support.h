@@ -1,12 +1,18 @@
 // Helpers of the TS format tests: golden files, a line-by-line document
 // comparison that names the first differing line, and in-memory read/write.
+// Every read through readDocument also runs the reference reader on the same
+// bytes and fails the test when the two paths disagree in anything visible.
 #pragma once
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_fast_reader.h"
 #include "formats/ts/ts_reader.h"
 #include "formats/ts/ts_writer.h"
 #include "tests/support/catalog_dump.h"
+#include "tests/support/stderr_capture.h"
+
+#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -14,6 +20,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -62,23 +69,85 @@ struct ReadResult {
     QString messages; // dumpMessages
     QString attributes; // dumpAttributes
     QString diagnostics; // diagnosticText
+    bool fast = false; // the fast path accepted the document
 };
 
-inline ReadResult readDocument(const QByteArray &document, MessageCatalog *into = nullptr,
-    const QString &fileName = QStringLiteral("de.ts"))
+// A short printable form of a document for failure messages.
+inline std::string shownDocument(const QByteArray &document)
 {
-    MessageCatalog local;
-    MessageCatalog &catalog = into ? *into : local;
+    std::string shown;
+    for (const char c : document.left(400)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    return document.size() > 400 ? shown + "[...]" : shown;
+}
+
+// One read of the document into catalog with the given reader; returns what
+// it printed on standard error.
+inline QByteArray readWith(bool (*reader)(MessageCatalog &, QIODevice &, CatalogIoOptions &),
+    const QByteArray &document, MessageCatalog &catalog, const QString &fileName,
+    ReadResult &result)
+{
     QBuffer buffer;
     buffer.setData(document);
     buffer.open(QIODevice::ReadOnly);
     CatalogIoOptions options;
     options.inputFileName = fileName;
-    ReadResult result;
-    result.ok = readTsFile(catalog, buffer, options);
+    StderrCapture capture;
+    result.ok = reader(catalog, buffer, options);
+    const QByteArray printed = capture.finish();
     result.messages = dumpMessages(catalog);
     result.attributes = dumpAttributes(catalog);
     result.diagnostics = options.diagnosticText();
+    return printed;
+}
+
+// Reads with readTsFile (fast path first) and, on a copy of the catalogue,
+// with the reference reader alone; any difference in result, catalogue,
+// diagnostics or standard error fails the calling test.
+inline ReadResult readDocument(const QByteArray &document, MessageCatalog *into = nullptr,
+    const QString &fileName = QStringLiteral("de.ts"))
+{
+    MessageCatalog local;
+    MessageCatalog &catalog = into ? *into : local;
+    bool fast = false;
+    {
+        MessageCatalog probe = catalog;
+        StderrCapture quiet; // warnings of this probe are not part of the read
+        fast = readTsDocumentFast(probe, document);
+        quiet.finish();
+        if (!fast) {
+            EXPECT_EQ(dumpMessages(probe) + dumpAttributes(probe),
+                dumpMessages(catalog) + dumpAttributes(catalog))
+                << "the fast path changed the catalogue before giving up: "
+                << shownDocument(document);
+        }
+    }
+    MessageCatalog referenceCatalog = catalog;
+    ReadResult reference;
+    const QByteArray referencePrinted
+        = readWith(readTsFileReference, document, referenceCatalog, fileName, reference);
+    ReadResult result;
+    const QByteArray printed = readWith(readTsFile, document, catalog, fileName, result);
+    result.fast = fast;
+    EXPECT_EQ(result.ok, reference.ok) << shownDocument(document);
+    EXPECT_EQ(result.messages.toStdString(), reference.messages.toStdString())
+        << shownDocument(document);
+    EXPECT_EQ(result.attributes.toStdString(), reference.attributes.toStdString())
+        << shownDocument(document);
+    EXPECT_EQ(result.diagnostics.toStdString(), reference.diagnostics.toStdString())
+        << shownDocument(document);
+    EXPECT_EQ(printed.toStdString(), referencePrinted.toStdString()) << shownDocument(document);
+    // Passed on once, for captures that the test itself holds.
+    std::fwrite(printed.constData(), 1, size_t(printed.size()), stderr);
+    std::fflush(stderr);
     return result;
 }
 
