@@ -38,8 +38,8 @@ class CatalogMessage {
 public:
     CatalogMessage() = default;
     CatalogMessage(const QString &context, const QString &sourceText, const QString &comment,
-                   const QString &userData, const QString &fileName, int lineNumber,
-                   const QStringList &translations);
+        const QString &userData, const QString &fileName, int lineNumber,
+        const QStringList &translations);
 
     const QString &id() const { return m_id; }
     void setId(const QString &value) { m_id = value; }

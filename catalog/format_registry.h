@@ -10,14 +10,18 @@ class MessageCatalog;
 class QIODevice;
 struct CatalogIoOptions;
 
-enum class FormatFileKind : int { SourceFiles = 0, TranslationSources = 1, CompiledTranslations = 2 };
+enum class FormatFileKind : int {
+    SourceFiles = 0,
+    TranslationSources = 1,
+    CompiledTranslations = 2
+};
 
 // Reads the device into the catalogue; false after appending diagnostics.
-using CatalogLoader = bool (*)(MessageCatalog &catalog, QIODevice &device,
-                               CatalogIoOptions &options);
+using CatalogLoader
+    = bool (*)(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options);
 // Writes the catalogue to the device; false after appending diagnostics.
-using CatalogSaver = bool (*)(const MessageCatalog &catalog, QIODevice &device,
-                              CatalogIoOptions &options);
+using CatalogSaver
+    = bool (*)(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options);
 
 struct FormatHandler {
     QString extension; // the format's name and the file extension that selects it

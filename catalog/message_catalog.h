@@ -70,11 +70,10 @@ public:
     int indexOf(const CatalogMessage &message) const;
     bool contains(const QString &context, const QString &sourceText, const QString &comment) const;
     CatalogMessage find(const QString &context, const QString &sourceText, const QString &comment,
-                        bool *found = nullptr) const;
+        bool *found = nullptr) const;
     // The first message with this context and comment sharing a location with the list.
     CatalogMessage findByLocations(const QString &context, const QString &comment,
-                                   const SourceLocationList &locations,
-                                   bool *found = nullptr) const;
+        const SourceLocationList &locations, bool *found = nullptr) const;
     bool hasContextComment(const QString &context) const;
     CatalogMessage findContextComment(const QString &context, bool *found = nullptr) const;
 
@@ -92,19 +91,19 @@ public:
     // Removes later duplicates, keeping the first occurrence (which may take
     // over their translations); returns the messages that had duplicates.
     DuplicateSet collapseDuplicates();
-    static void warnDuplicates(const QString &fileName, const DuplicateSet &duplicates,
-                               bool verbose);
+    static void warnDuplicates(
+        const QString &fileName, const DuplicateSet &duplicates, bool verbose);
     // Makes every relative location file name absolute against the directory.
     void absolutizeLocations(const QDir &directory);
-    static void splitLanguageCode(const QString &code, QLocale::Language *language,
-                                  QLocale::Territory *country);
+    static void splitLanguageCode(
+        const QString &code, QLocale::Language *language, QLocale::Territory *country);
     // The translations padded or cut to the number of plural forms of the language.
-    static QStringList fittedTranslations(const CatalogMessage &message,
-                                          QLocale::Language language, QLocale::Territory country);
+    static QStringList fittedTranslations(
+        const CatalogMessage &message, QLocale::Language language, QLocale::Territory country);
     // The same for the catalogue's target language; when forms are cut and
     // result is given, appends the notice to the diagnostics and clears *result.
-    QStringList fittedTranslations(const CatalogMessage &message, CatalogIoOptions &options,
-                                   bool *result) const;
+    QStringList fittedTranslations(
+        const CatalogMessage &message, CatalogIoOptions &options, bool *result) const;
 
 private:
     QByteArray m_codecName = "ISO-8859-1";

@@ -1,7 +1,7 @@
 // Registers the built-in file formats before main runs, in the order that
 // gives the registry php, phm, ts11, ts20, ts.
-#include "formats/php/php_format.h"
 #include "formats/phm/phm_format.h"
+#include "formats/php/php_format.h"
 #include "formats/ts/ts_format.h"
 
 namespace {

@@ -24,6 +24,6 @@ TEST(FormatRegistration, BuiltInFormatsInRegistryOrder)
         QStringLiteral("ts20|Qt translation sources (format 2.0)|load|save|1|-1"),
         QStringLiteral("ts|Qt translation sources (latest format)|load|save|1|0"),
     };
-    EXPECT_EQ(expected.join(QLatin1Char('\n')).toStdString(),
-              rows.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(
+        expected.join(QLatin1Char('\n')).toStdString(), rows.join(QLatin1Char('\n')).toStdString());
 }

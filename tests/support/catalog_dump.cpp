@@ -32,7 +32,8 @@ QString dumpMessage(const CatalogMessage &message)
 {
     QStringList locations;
     for (const SourceLocation &location : message.allLocations())
-        locations.append(location.fileName + QLatin1Char(':') + QString::number(location.lineNumber));
+        locations.append(
+            location.fileName + QLatin1Char(':') + QString::number(location.lineNumber));
     QString line = message.context() + QLatin1Char('|') + message.sourceText() + QLatin1Char('|')
         + message.comment() + QLatin1Char('|') + stateName(message.type()) + QLatin1Char('|')
         + QLatin1Char('[') + message.translations().join(QLatin1Char(',')) + QLatin1Char(']')
@@ -70,6 +71,6 @@ QString dumpAttributes(const MessageCatalog &catalog)
 {
     return QStringLiteral("target=%1 source=%2 codec=%3 locations=%4 extras=%5")
         .arg(catalog.targetLanguage(), catalog.sourceLanguage(),
-             QString::fromLatin1(catalog.codecName()),
-             QString::number(int(catalog.locationStyle())), dumpExtras(catalog.extras()));
+            QString::fromLatin1(catalog.codecName()), QString::number(int(catalog.locationStyle())),
+            dumpExtras(catalog.extras()));
 }
