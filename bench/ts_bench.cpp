@@ -2,12 +2,16 @@
 //   make-ts big.ts --messages 100000     (the shared benchmark generator)
 //   TS_BENCH_FILES=big.ts ts_bench       (several files separated by ':')
 //   ts_bench --peak-memory big.ts        (peak memory of one read)
+//   ts_bench --peak-memory-reference big.ts   (the same without the fast path)
 // For each file: a bare QXmlStreamReader loop that only tokenizes the bytes
-// (the floor of the parser choice), reading into a catalogue, and writing the
-// catalogue back as TS 2.0 to a device that discards the bytes; all in bytes
-// per second of the document.
+// (the floor of the reference reader), reading into a catalogue with
+// readTsFile (fast path), with the reference reader alone, and with the fast
+// path alone on bytes already in memory, and writing the catalogue back as
+// TS 2.0 to a device that discards the bytes; all in bytes per second of the
+// document.
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_fast_reader.h"
 #include "formats/ts/ts_reader.h"
 #include "formats/ts/ts_writer.h"
 
@@ -18,6 +22,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -71,7 +76,9 @@ void tokenizeFloor(benchmark::State &state, const QByteArray &document)
     state.SetBytesProcessed(state.iterations() * document.size());
 }
 
-void readTs(benchmark::State &state, const QByteArray &document)
+using Reader = bool (*)(MessageCatalog &, QIODevice &, CatalogIoOptions &);
+
+void readTsWith(benchmark::State &state, const QByteArray &document, Reader reader)
 {
     std::optional<MessageCatalog> catalog;
     for (auto _ : state) {
@@ -82,10 +89,41 @@ void readTs(benchmark::State &state, const QByteArray &document)
         buffer.open(QIODevice::ReadOnly);
         CatalogIoOptions options;
         state.ResumeTiming();
-        if (!readTsFile(*catalog, buffer, options))
+        if (!reader(*catalog, buffer, options))
             state.SkipWithError(qPrintable(options.diagnosticText()));
         state.PauseTiming();
         catalog.reset();
+        // Freed memory is merged now, untimed: a tool reads into a fresh heap.
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+
+void readTs(benchmark::State &state, const QByteArray &document)
+{
+    readTsWith(state, document, readTsFile);
+}
+
+void readTsReference(benchmark::State &state, const QByteArray &document)
+{
+    readTsWith(state, document, readTsFileReference);
+}
+
+// The fast path without the device: scanning, strings and messages.
+void readTsFastInMemory(benchmark::State &state, const QByteArray &document)
+{
+    std::optional<MessageCatalog> catalog;
+    for (auto _ : state) {
+        state.PauseTiming();
+        catalog.emplace();
+        state.ResumeTiming();
+        if (!readTsDocumentFast(*catalog, document))
+            state.SkipWithError("the fast path gave up");
+        state.PauseTiming();
+        catalog.reset();
+        // Freed memory is merged now, untimed: a tool reads into a fresh heap.
+        malloc_trim(0);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * document.size());
@@ -125,7 +163,7 @@ long peakRssKilobytes()
 
 // Reads one file from disk as the tools do and reports the growth of the
 // peak resident set against the file's size.
-int reportPeakMemory(const QString &fileName)
+int reportPeakMemory(const QString &fileName, Reader reader)
 {
     const long before = peakRssKilobytes();
     MessageCatalog catalog;
@@ -136,7 +174,7 @@ int reportPeakMemory(const QString &fileName)
     }
     CatalogIoOptions options;
     options.inputFileName = fileName;
-    if (!readTsFile(catalog, file, options)) {
+    if (!reader(catalog, file, options)) {
         std::fprintf(stderr, "%s\n", qPrintable(options.diagnosticText()));
         return 1;
     }
@@ -154,7 +192,9 @@ int reportPeakMemory(const QString &fileName)
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0)
-        return reportPeakMemory(QString::fromLocal8Bit(argv[2]));
+        return reportPeakMemory(QString::fromLocal8Bit(argv[2]), readTsFile);
+    if (argc == 3 && std::strcmp(argv[1], "--peak-memory-reference") == 0)
+        return reportPeakMemory(QString::fromLocal8Bit(argv[2]), readTsFileReference);
 
     const QStringList files = QString::fromLocal8Bit(qgetenv("TS_BENCH_FILES"))
                                   .split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -171,6 +211,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("TokenizeFloor/" + name).c_str(), tokenizeFloor, document)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ReadTs/" + name).c_str(), readTs, document)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ReadTsReference/" + name).c_str(), readTsReference, document)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("ReadTsFastInMemory/" + name).c_str(), readTsFastInMemory, document)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("WriteTs/" + name).c_str(), writeTs, document)
             ->Unit(benchmark::kMillisecond);

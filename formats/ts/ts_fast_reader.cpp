@@ -17,6 +17,9 @@
 #include <QVarLengthArray>
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <utility>
 
@@ -57,14 +60,69 @@ bool isXmlSpace(unsigned char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameStart(unsigned char c)
+constexpr bool isNameStart(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
+// Names are ASCII without colons: letters, digits, '_', '-', '.'.
+struct NameCharTable {
+    bool chars[256] = {};
+    constexpr NameCharTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            chars[c]
+                = isNameStart((unsigned char)(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+};
+constexpr NameCharTable nameCharTable;
+
 bool isNameChar(unsigned char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return nameCharTable.chars[c];
+}
+
+// Position of the first byte from p on that is below 0x20, at least 0x80,
+// or one of the three given characters; end when there is none. Clears
+// spaceOnly when a skipped byte is not a space.
+const char *findSpecial(
+    const char *p, const char *end, char first, char second, char third, bool &spaceOnly)
+{
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(0x20);
+    const __m128i a = _mm_set1_epi8(first);
+    const __m128i b = _mm_set1_epi8(second);
+    const __m128i c3 = _mm_set1_epi8(third);
+    const __m128i space = _mm_set1_epi8(' ');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Signed comparison: bytes of 0x80 and above count as negative.
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, low),
+            _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c3)));
+        const unsigned specialMask = unsigned(_mm_movemask_epi8(special));
+        const unsigned otherMask = unsigned(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & 0xFFFF;
+        if (specialMask == 0) {
+            if (otherMask)
+                spaceOnly = false;
+            p += 16;
+            continue;
+        }
+        const int at = __builtin_ctz(specialMask);
+        if (otherMask & ((1u << at) - 1))
+            spaceOnly = false;
+        return p + at;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x80 || c == static_cast<unsigned char>(first)
+            || c == static_cast<unsigned char>(second) || c == static_cast<unsigned char>(third))
+            return p;
+        if (c != ' ')
+            spaceOnly = false;
+    }
+    return p;
 }
 
 bool isXmlChar(uint code)
@@ -90,11 +148,10 @@ int utf8SequenceLength(const unsigned char *p, const unsigned char *end)
         return 3;
     }
     if (c >= 0xF0 && c <= 0xF4) {
-        if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80
-            || (p[3] & 0xC0) != 0x80)
+        if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
             return 0;
-        const uint code = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6)
-            | (p[3] & 0x3Fu);
+        const uint code
+            = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
         return code >= 0x10000 && code <= 0x10FFFF ? 4 : 0;
     }
     return 0;
@@ -327,6 +384,10 @@ private:
 
     QHash<QString, int> m_lastLines;
     QString m_currentFile;
+    // The last line map entry used, found again without hashing the name.
+    QString m_lastLineFile;
+    int *m_lastLineSlot = nullptr;
+    SourceLocationList m_locations;
     QString m_scratchName;
     QString m_scratchLine;
 };
@@ -347,7 +408,8 @@ bool FastTsScanner::scanAttributeValue(Attribute &attribute)
     const char quote = *m_p++;
     attribute.value.begin = m_p;
     bool plain = true;
-    while (m_p < m_end) {
+    bool ignored = true;
+    while ((m_p = findSpecial(m_p, m_end, quote, '&', '<', ignored)) < m_end) {
         const unsigned char c = *m_p;
         if (c == quote) {
             attribute.value.end = m_p++;
@@ -372,13 +434,10 @@ bool FastTsScanner::scanAttributeValue(Attribute &attribute)
             plain = false;
             continue;
         }
-        if (c == '<')
+        // '<', or a byte below 0x20
+        if (c != '\t' && c != '\n' && c != '\r')
             return false;
-        if (c < 0x20) {
-            if (c != '\t' && c != '\n' && c != '\r')
-                return false;
-            plain = false;
-        }
+        plain = false;
         ++m_p;
     }
     return false;
@@ -485,7 +544,7 @@ FastTsScanner::Token FastTsScanner::scanText()
     m_text.raw.begin = m_p;
     bool plain = true;
     bool blank = true;
-    while (m_p < m_end) {
+    while ((m_p = findSpecial(m_p, m_end, '<', '&', ']', blank)) < m_end) {
         const unsigned char c = *m_p;
         if (c == '<')
             break;
@@ -511,15 +570,14 @@ FastTsScanner::Token FastTsScanner::scanText()
             blank = false;
             continue;
         }
-        if (c < 0x20) {
-            if (c == '\r')
-                plain = false;
-            else if (c != '\t' && c != '\n')
-                return Token::GiveUp;
-        } else if (c != ' ') {
+        if (c == ']') {
             blank = false;
-            if (c == '>' && m_p - m_text.raw.begin >= 2 && m_p[-1] == ']' && m_p[-2] == ']')
+            if (m_end - m_p >= 3 && m_p[1] == ']' && m_p[2] == '>')
                 return Token::GiveUp;
+        } else if (c == '\r') {
+            plain = false;
+        } else if (c != '\t' && c != '\n') {
+            return Token::GiveUp;
         }
         ++m_p;
     }
@@ -658,13 +716,11 @@ bool FastTsScanner::scanTrailer()
 
 const QString &FastTsScanner::attributeText(const char *name, QString &scratch) const
 {
-    const Attribute *a = attribute(name);
-    if (!a)
-        scratch.clear();
-    else if (a->plain)
-        scratch = QString::fromLatin1(a->value.begin, a->value.size());
-    else
+    // decode reuses the scratch string's memory: no allocation per location.
+    if (const Attribute *a = attribute(name))
         decode(a->value, true, scratch);
+    else
+        scratch.resize(0);
     return scratch;
 }
 
@@ -777,7 +833,9 @@ bool FastTsScanner::readMessage(FastResult &result, const QString &context)
     const bool both = attributeIs("utf8", "both");
     message.setAlsoNonUtf8(both);
     message.setUtf8(both || attributeIs("utf8", "true") || attributeIs("encoding", "UTF-8"));
-    SourceLocationList locations;
+    // One list for all messages: setLocations copies what it keeps.
+    SourceLocationList &locations = m_locations;
+    locations.clear();
     QString messageFile = m_currentFile;
 
     for (;;) {
@@ -885,14 +943,28 @@ void FastTsScanner::addLocation(FastResult &result, SourceLocationList &location
     if (!ok)
         return;
     if (lineText.startsWith(QLatin1Char('+')) || lineText.startsWith(QLatin1Char('-'))) {
-        auto last = m_lastLines.find(fileName);
-        const qint64 line = (last == m_lastLines.end() ? 0 : qint64(*last)) + value;
+        int *slot = nullptr;
+        if (m_lastLineSlot && fileName.constData() == m_lastLineFile.constData()
+            && fileName.size() == m_lastLineFile.size()) {
+            slot = m_lastLineSlot;
+        } else {
+            auto last = m_lastLines.find(fileName);
+            if (last != m_lastLines.end()) {
+                slot = &*last;
+                m_lastLineFile = fileName;
+                m_lastLineSlot = slot;
+            }
+        }
+        const qint64 line = (slot ? qint64(*slot) : 0) + value;
         if (!fitsInt(line))
             return;
-        if (last == m_lastLines.end())
+        if (slot) {
+            *slot = int(line);
+        } else {
             m_lastLines.insert(fileName, int(line));
-        else
-            *last = int(line);
+            // Inserting may move the values.
+            m_lastLineSlot = nullptr;
+        }
         locations.append(SourceLocation { fileName, int(line) });
         setStyle(LocationStyle::Relative);
     } else if (fitsInt(value)) {

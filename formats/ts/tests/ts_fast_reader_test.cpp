@@ -59,15 +59,16 @@ TEST(TsFastReader, SubsetEdges)
         { "two roots", "<TS></TS><TS></TS>", false },
         { "empty root", "<TS/>", true },
         { "other root", "<ts></ts>", false },
-        { "doctype with system identifier",
-            withMessage("<!DOCTYPE TS SYSTEM \"ts.dtd\">", plain), false },
+        { "doctype with system identifier", withMessage("<!DOCTYPE TS SYSTEM \"ts.dtd\">", plain),
+            false },
         { "doctype with internal subset", withMessage("<!DOCTYPE TS [ ]>", plain), false },
         { "doctype after a comment", withMessage("<!-- x --><!DOCTYPE TS >", plain), true },
         { "two doctypes", withMessage("<!DOCTYPE TS><!DOCTYPE TS>", plain), false },
         { "processing instruction", withMessage("<?pi x?>", plain), false },
         { "CDATA", withMessage("", message("<source><![CDATA[a<b]]></source>")), false },
         { "entities and references",
-            withMessage("", message("<source>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x1F600;</source>")),
+            withMessage(
+                "", message("<source>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x1F600;</source>")),
             true },
         { "unknown entity", withMessage("", message("<source>&nbsp;</source>")), false },
         { "reference to a control character", withMessage("", message("<source>&#1;</source>")),
@@ -75,13 +76,14 @@ TEST(TsFastReader, SubsetEdges)
         { "reference to zero", withMessage("", message("<source>&#0;</source>")), false },
         { "references to tab, line feed, carriage return",
             withMessage("", message("<source>a&#9;b&#10;c&#13;d</source>")), true },
-        { "carriage returns in text",
-            withMessage("", message("<source>a\r\nb\rc\n\rd</source>")), true },
+        { "carriage returns in text", withMessage("", message("<source>a\r\nb\rc\n\rd</source>")),
+            true },
         { "carriage returns between elements",
             withMessage("", message("<source>a</source>\r\n\r<comment>c</comment>")), true },
         { "attribute normalisation",
             withMessage("",
-                message("<location filename=\"a\tb\nc\r\nd\re&#9;f&#10;g&#13;h&amp;\" line=\"1\"/>")),
+                message(
+                    "<location filename=\"a\tb\nc\r\nd\re&#9;f&#10;g&#13;h&amp;\" line=\"1\"/>")),
             true },
         { "attribute in single quotes with double quote",
             withMessage("", message("<location filename='a\"b' line = '+2' />")), true },
@@ -100,12 +102,16 @@ TEST(TsFastReader, SubsetEdges)
                     " id=\"x&amp;y\" numerus=\"yes\" utf8=\"both\"")),
             true },
         { "non-ASCII text and attributes",
-            withMessage("", message("<source>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</source>",
-                                " id=\"\xc3\xa9\"")),
+            withMessage("",
+                message(
+                    "<source>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</source>", " id=\"\xc3\xa9\"")),
             true },
         { "U+FEFF starting a text",
-            "<TS><context><name>\xef\xbb\xbf" "C</name>"
-                + message("<source>\xef\xbb\xbf" "S</source>") + "</context></TS>",
+            "<TS><context><name>\xef\xbb\xbf"
+            "C</name>"
+                + message("<source>\xef\xbb\xbf"
+                          "S</source>")
+                + "</context></TS>",
             true },
         { "invalid UTF-8", withMessage("", message("<source>\xc3(</source>")), false },
         { "overlong UTF-8", withMessage("", message("<source>\xc0\xaf</source>")), false },
@@ -126,8 +132,9 @@ TEST(TsFastReader, SubsetEdges)
         { "double hyphen in a comment", withMessage("<!-- a -- b -->", plain), false },
         { "element in the context name", "<TS><context><name>a<b/></name></context></TS>", false },
         { "byte elements",
-            withMessage("", message("<source>a<byte value=\"x1b\"/>b<byte value=\"9\"></byte>"
-                                    "<byte value=\"x0\"/><byte value=\"zz\"/></source>")),
+            withMessage("",
+                message("<source>a<byte value=\"x1b\"/>b<byte value=\"9\"></byte>"
+                        "<byte value=\"x0\"/><byte value=\"zz\"/></source>")),
             true },
         { "text in a byte element",
             withMessage("", message("<source><byte value=\"9\">x</byte></source>")), false },
@@ -176,8 +183,8 @@ TEST(TsFastReader, DataFilesTakeTheFastPath)
 // control characters (written as byte elements), non-ASCII and surrogates.
 char16_t randomUnit(std::mt19937 &random)
 {
-    static const char16_t pool[] = { u'a', u'Z', u' ', u'<', u'>', u'&', u'"', u'\'', u'\t',
-        u'\n', u'\r', 0x1b, 0x01, 0xe9, 0x20ac, 0xa0, 0x2762, 0xd83d, 0xde00, 0xfffe, u']' };
+    static const char16_t pool[] = { u'a', u'Z', u' ', u'<', u'>', u'&', u'"', u'\'', u'\t', u'\n',
+        u'\r', 0x1b, 0x01, 0xe9, 0x20ac, 0xa0, 0x2762, 0xd83d, 0xde00, 0xfffe, u']' };
     if (random() % 3 == 0)
         return pool[random() % (sizeof pool / sizeof pool[0])];
     return char16_t('a' + random() % 26);
@@ -208,13 +215,14 @@ MessageCatalog randomCatalogue(std::mt19937 &random)
         if (message.isPlural())
             message.setTranslations({ randomText(random), randomText(random) });
         else
-            message.setTranslation(randomText(random) + QChar(LengthVariantSeparator)
-                + randomText(random));
+            message.setTranslation(
+                randomText(random) + QChar(LengthVariantSeparator) + randomText(random));
         message.setExtraComment(randomText(random));
         message.setExtra(QStringLiteral("k"), randomText(random));
         message.setUtf8(random() % 2);
         for (int locations = int(random() % 3); locations > 0; --locations)
-            message.addLocation(QStringLiteral("/src/f%1.php").arg(random() % 2), int(random() % 50));
+            message.addLocation(
+                QStringLiteral("/src/f%1.php").arg(random() % 2), int(random() % 50));
         catalog.append(message);
     }
     return catalog;
