@@ -1,10 +1,13 @@
 // Fuzz target of the TS reader and writer: any bytes must end in either
 // success or exactly one diagnostic, without a crash, a hang or a sanitizer
-// report; whatever reads successfully must be written (as 2.0 and 1.1) into a
-// document that reads again, and rewriting a 2.0 document must keep its
-// messages.
+// report; the reader with its fast path must give exactly what the reference
+// reader gives (result, diagnostics, every field of the catalogue), and the
+// fast path must leave the catalogue alone when it gives up; whatever reads
+// successfully must be written (as 2.0 and 1.1) into a document that reads
+// again, and rewriting a 2.0 document must keep its messages.
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_fast_reader.h"
 #include "formats/ts/ts_reader.h"
 #include "formats/ts/ts_writer.h"
 
@@ -54,12 +57,79 @@ bool sameMessages(const MessageCatalog &a, const MessageCatalog &b)
     return true;
 }
 
+bool identicalMessages(const MessageCatalog &a, const MessageCatalog &b)
+{
+    if (a.messageCount() != b.messageCount())
+        return false;
+    for (int i = 0; i < a.messageCount(); ++i) {
+        const CatalogMessage &x = a.messageAt(i);
+        const CatalogMessage &y = b.messageAt(i);
+        if (x.id() != y.id() || x.context() != y.context() || x.sourceText() != y.sourceText()
+            || x.oldSourceText() != y.oldSourceText() || x.comment() != y.comment()
+            || x.oldComment() != y.oldComment() || x.userData() != y.userData()
+            || x.extras() != y.extras() || x.extraComment() != y.extraComment()
+            || x.translatorComment() != y.translatorComment()
+            || x.translations() != y.translations() || x.fileName() != y.fileName()
+            || x.lineNumber() != y.lineNumber() || x.extraLocations() != y.extraLocations()
+            || x.type() != y.type() || x.isUtf8() != y.isUtf8()
+            || x.isAlsoNonUtf8() != y.isAlsoNonUtf8() || x.isPlural() != y.isPlural())
+            return false;
+    }
+    return true;
+}
+
+bool identicalCatalogues(const MessageCatalog &a, const MessageCatalog &b)
+{
+    return identicalMessages(a, b) && a.codecName() == b.codecName()
+        && a.locationStyle() == b.locationStyle() && a.targetLanguage() == b.targetLanguage()
+        && a.sourceLanguage() == b.sourceLanguage() && a.extras() == b.extras();
+}
+
+// A catalogue that already holds something, as in a combined load.
+MessageCatalog startingCatalogue()
+{
+    MessageCatalog catalog;
+    catalog.append(CatalogMessage(QStringLiteral("Before"), QStringLiteral("text"), QString(),
+        QString(), QStringLiteral("a.php"), 3, { QStringLiteral("Text") }));
+    catalog.setExtras({ { QStringLiteral("kept"), QStringLiteral("yes") } });
+    catalog.setLocationStyle(LocationStyle::Relative);
+    return catalog;
+}
+
+void compareWithReference(const QByteArray &bytes)
+{
+    for (const bool empty : { true, false }) {
+        const MessageCatalog start = empty ? MessageCatalog() : startingCatalogue();
+        MessageCatalog probe = start;
+        if (!readTsDocumentFast(probe, bytes) && !identicalCatalogues(probe, start))
+            std::abort();
+        MessageCatalog withFastPath = start;
+        MessageCatalog reference = start;
+        QBuffer first;
+        first.setData(bytes);
+        first.open(QIODevice::ReadOnly);
+        QBuffer second;
+        second.setData(bytes);
+        second.open(QIODevice::ReadOnly);
+        CatalogIoOptions firstOptions;
+        CatalogIoOptions secondOptions;
+        firstOptions.inputFileName = secondOptions.inputFileName = QStringLiteral("fuzz.ts");
+        const bool ok = readTsFile(withFastPath, first, firstOptions);
+        if (ok != readTsFileReference(reference, second, secondOptions)
+            || firstOptions.diagnostics != secondOptions.diagnostics
+            || !identicalCatalogues(withFastPath, reference))
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    compareWithReference(bytes);
     MessageCatalog catalog;
-    if (!readBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), catalog))
+    if (!readBytes(bytes, catalog))
         return 0;
     MessageCatalog legacy;
     if (!readBytes(writeBytes(catalog, TsVersion::Ts11), legacy))
