@@ -235,6 +235,28 @@ void decode(Span span, bool attribute, QString &out)
     const char *p = span.begin;
     const char *end = span.end;
     while (p < end) {
+#if defined(__SSE2__)
+        // Runs of printable ASCII widen sixteen bytes at a time.
+        const __m128i low = _mm_set1_epi8(0x20);
+        const __m128i ampersand = _mm_set1_epi8('&');
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const unsigned mask = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, ampersand))));
+            if (mask != 0) {
+                for (int n = __builtin_ctz(mask); n > 0; --n)
+                    *o++ = char16_t(static_cast<unsigned char>(*p++));
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(v, zero));
+            p += 16;
+            o += 16;
+        }
+        if (p >= end)
+            break;
+#endif
         const unsigned char c = *p;
         if (c < 0x80) {
             if (c == '&') {

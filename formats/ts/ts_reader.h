@@ -24,6 +24,11 @@
 // (using one ends the read with a parse error), and attribute values that a
 // DTD supplies as defaults are ignored, so a small document cannot make the
 // reader build large texts.
+//
+// Speed: the document is read into memory whole and first given to a
+// hand-written scanner for the XML that TS files use (ts_fast_reader.h). Only
+// when that scanner is not sure of a document does the QXmlStreamReader-based
+// reader read it; both give the same catalogue, texts and warnings.
 #pragma once
 
 class MessageCatalog;
