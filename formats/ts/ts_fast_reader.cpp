@@ -846,7 +846,8 @@ bool FastTsScanner::readContext(FastResult &result)
 
 bool FastTsScanner::readMessage(FastResult &result, const QString &context)
 {
-    CatalogMessage message;
+    // Built in place; a document given up on drops the whole list anyway.
+    CatalogMessage &message = result.messages.emplaceBack();
     message.setContext(context);
     message.setType(MessageState::Finished);
     if (const Attribute *a = attribute("id"))
@@ -864,7 +865,6 @@ bool FastTsScanner::readMessage(FastResult &result, const QString &context)
         switch (next()) {
         case Token::End:
             message.setLocations(locations);
-            result.messages.append(std::move(message));
             return true;
         case Token::Text:
             if (!isBlank())

@@ -146,6 +146,10 @@ TEST(TsFastReader, SubsetEdges)
             "<extra-k>w</extra-k></TS>",
             true },
         { "unknown codec", "<TS><defaultcodec>nonesuch</defaultcodec></TS>", true },
+        { "two unknown codecs and a known one",
+            "<TS><defaultcodec>a</defaultcodec><defaultcodec>b</defaultcodec>"
+            "<defaultcodec>latin1</defaultcodec><defaultcodec></defaultcodec></TS>",
+            true },
         { "locations",
             withMessage("",
                 message("<location filename=\"a.php\" line=\"10\"/><location line=\"+5\"/>"
