@@ -6,6 +6,7 @@
 #include "catalog/message_catalog.h"
 #include "formats/php/php_extractor.h"
 #include "formats/php/php_scanner.h"
+#include "formats/php/tests/significant_token.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,24 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool isSignificant(PhpToken token, const PhpScanner &scanner, bool stopAtStatementEnd)
-{
-    switch (token) {
-    case PhpToken::EndOfInput:
-    case PhpToken::KeywordClass:
-    case PhpToken::KeywordTr:
-    case PhpToken::KeywordTranslate:
-        return true;
-    case PhpToken::Comment:
-        return scanner.commentText().startsWith(u':');
-    case PhpToken::Semicolon:
-    case PhpToken::CloseBrace:
-        return stopAtStatementEnd;
-    default:
-        return false;
-    }
-}
 
 // The input bytes also choose, token by token, which scan the second scanner uses.
 void compareScans(const QString &text, const uint8_t *data, size_t size)

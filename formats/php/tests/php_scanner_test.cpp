@@ -2,6 +2,7 @@
 // tokens, lines, texts and warnings that the token-by-token scan gives for
 // the same kinds, also when a caller switches between the two.
 #include "formats/php/php_scanner.h"
+#include "formats/php/tests/significant_token.h"
 
 #include "tests/support/stderr_capture.h"
 
@@ -13,24 +14,6 @@
 #include <random>
 
 namespace {
-
-bool isSignificant(PhpToken token, const PhpScanner &scanner, bool stopAtStatementEnd)
-{
-    switch (token) {
-    case PhpToken::EndOfInput:
-    case PhpToken::KeywordClass:
-    case PhpToken::KeywordTr:
-    case PhpToken::KeywordTranslate:
-        return true;
-    case PhpToken::Comment:
-        return scanner.commentText().startsWith(u':');
-    case PhpToken::Semicolon:
-    case PhpToken::CloseBrace:
-        return stopAtStatementEnd;
-    default:
-        return false;
-    }
-}
 
 // How the scanner under test is driven: 0 for nextToken, 1 and 2 for
 // nextSignificantToken without and with statement ends.
