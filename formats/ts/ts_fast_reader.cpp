@@ -7,6 +7,7 @@
 
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_fast_xml.h"
+#include "formats/ts/ts_reading_rules.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <limits>
 #include <utility>
 
 namespace {
@@ -23,20 +23,6 @@ namespace {
 using FastXml::Attribute;
 using FastXml::Scanner;
 using Token = Scanner::Token;
-
-bool fitsInt(qint64 value)
-{
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-}
-
-// Same rule as the reference reader's byte elements.
-char16_t byteElementValue(QStringView value)
-{
-    bool ok = false;
-    const uint code
-        = value.startsWith(QLatin1Char('x')) ? value.mid(1).toUInt(&ok, 16) : value.toUInt(&ok, 10);
-    return ok ? char16_t(code & 0xFFFF) : char16_t(0);
-}
 
 // What a successful read gives the catalogue, in the order it is applied.
 
@@ -279,16 +265,15 @@ void FastTsReader::addLocation(FastResult &result, SourceLocationList &locations
         result.hasLocationStyle = true;
         result.locationStyle = style;
     };
-    if (lineText.isEmpty()) {
+    const LineAttribute lineAttribute = parseLineAttribute(lineText);
+    if (lineAttribute.kind == LineAttribute::Missing) {
         locations.append(SourceLocation { fileName, -1 });
         setStyle(LocationStyle::Relative);
         return;
     }
-    bool ok = false;
-    const qint64 value = lineText.toLongLong(&ok);
-    if (!ok)
+    if (lineAttribute.kind == LineAttribute::Invalid)
         return;
-    if (lineText.startsWith(QLatin1Char('+')) || lineText.startsWith(QLatin1Char('-'))) {
+    if (lineAttribute.kind == LineAttribute::Relative) {
         int *slot = nullptr;
         if (m_lastLineSlot && fileName.constData() == m_lastLineFile.constData()
             && fileName.size() == m_lastLineFile.size()) {
@@ -301,20 +286,20 @@ void FastTsReader::addLocation(FastResult &result, SourceLocationList &locations
                 m_lastLineSlot = slot;
             }
         }
-        const qint64 line = (slot ? qint64(*slot) : 0) + value;
-        if (!fitsInt(line))
+        int line = 0;
+        if (!relativeLine(slot ? *slot : 0, lineAttribute.value, &line))
             return;
         if (slot) {
-            *slot = int(line);
+            *slot = line;
         } else {
-            m_lastLines.insert(fileName, int(line));
+            m_lastLines.insert(fileName, line);
             // Inserting may move the values.
             m_lastLineSlot = nullptr;
         }
-        locations.append(SourceLocation { fileName, int(line) });
+        locations.append(SourceLocation { fileName, line });
         setStyle(LocationStyle::Relative);
-    } else if (fitsInt(value)) {
-        locations.append(SourceLocation { fileName, int(value) });
+    } else {
+        locations.append(SourceLocation { fileName, int(lineAttribute.value) });
         setStyle(LocationStyle::Absolute);
     }
 }

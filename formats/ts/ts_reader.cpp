@@ -6,14 +6,13 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_fast_reader.h"
+#include "formats/ts/ts_reading_rules.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
-
-#include <limits>
 
 namespace {
 
@@ -58,21 +57,6 @@ QStringView attributeValue(const QXmlStreamAttributes &attributes, QLatin1String
             return attribute.value();
     }
     return {};
-}
-
-bool fitsInt(qint64 value)
-{
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-}
-
-// The character of a byte element's value: "x" and hexadecimal or decimal,
-// low 16 bits; zero (also for a value that does not parse) gives none.
-char16_t byteElementValue(QStringView value)
-{
-    bool ok = false;
-    const uint code
-        = value.startsWith(QLatin1Char('x')) ? value.mid(1).toUInt(&ok, 16) : value.toUInt(&ok, 10);
-    return ok ? char16_t(code & 0xFFFF) : char16_t(0);
 }
 
 class TsFileReader {
@@ -294,31 +278,33 @@ void TsFileReader::addLocation(MessageCatalog &catalog, SourceLocationList &loca
         messageFile = fileName;
     }
 
-    if (lineText.isEmpty()) {
+    const LineAttribute lineAttribute = parseLineAttribute(lineText);
+    switch (lineAttribute.kind) {
+    case LineAttribute::Missing:
         locations.append(SourceLocation { fileName, -1 });
         catalog.setLocationStyle(LocationStyle::Relative);
         return;
-    }
-    bool ok = false;
-    const qint64 value = lineText.toLongLong(&ok);
-    if (!ok)
+    case LineAttribute::Invalid:
         return;
-    if (lineText.startsWith(QLatin1Char('+')) || lineText.startsWith(QLatin1Char('-'))) {
-        // Summed in 64 bits: a sum beyond the range of a line number is
-        // treated like a line that does not parse.
+    case LineAttribute::Relative: {
+        // A sum beyond the range of a line number is treated like a line
+        // that does not parse.
         auto last = m_lastLines.find(fileName);
-        const qint64 line = (last == m_lastLines.end() ? 0 : qint64(*last)) + value;
-        if (!fitsInt(line))
+        int line = 0;
+        if (!relativeLine(last == m_lastLines.end() ? 0 : *last, lineAttribute.value, &line))
             return;
         if (last == m_lastLines.end())
-            m_lastLines.insert(fileName, int(line));
+            m_lastLines.insert(fileName, line);
         else
-            *last = int(line);
-        locations.append(SourceLocation { fileName, int(line) });
+            *last = line;
+        locations.append(SourceLocation { fileName, line });
         catalog.setLocationStyle(LocationStyle::Relative);
-    } else if (fitsInt(value)) {
-        locations.append(SourceLocation { fileName, int(value) });
+        return;
+    }
+    case LineAttribute::Absolute:
+        locations.append(SourceLocation { fileName, int(lineAttribute.value) });
         catalog.setLocationStyle(LocationStyle::Absolute);
+        return;
     }
 }
 

@@ -1,0 +1,49 @@
+// Attribute rules shared by both TS readers.
+#include "formats/ts/ts_reading_rules.h"
+
+#include <QString>
+
+#include <limits>
+
+namespace {
+
+bool fitsInt(qint64 value)
+{
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+char16_t byteElementValue(QStringView value)
+{
+    bool ok = false;
+    const uint code
+        = value.startsWith(QLatin1Char('x')) ? value.mid(1).toUInt(&ok, 16) : value.toUInt(&ok, 10);
+    return ok ? char16_t(code & 0xFFFF) : char16_t(0);
+}
+
+LineAttribute parseLineAttribute(QStringView text)
+{
+    LineAttribute result;
+    if (text.isEmpty())
+        return result;
+    bool ok = false;
+    result.value = text.toLongLong(&ok);
+    if (!ok) {
+        result.kind = LineAttribute::Invalid;
+    } else if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) {
+        result.kind = LineAttribute::Relative;
+    } else {
+        result.kind = fitsInt(result.value) ? LineAttribute::Absolute : LineAttribute::Invalid;
+    }
+    return result;
+}
+
+bool relativeLine(int lastLine, qint64 difference, int *line)
+{
+    const qint64 sum = qint64(lastLine) + difference;
+    if (!fitsInt(sum))
+        return false;
+    *line = int(sum);
+    return true;
+}
