@@ -9,11 +9,16 @@
 //   HalfNew/n: a merge of n messages extracted from one file into an
 //     existing catalogue that holds every second of them, translated, so
 //     that n/2 new messages are placed by line between the existing ones.
+//   RunIdenticalCalls/n and RunHalfNew/n: the same as whole phrasegrab runs
+//     on files (scan, extraction, reading and writing the TS file).
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "update-tool/merge_extracted.h"
+#include "update-tool/update_tool.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -90,8 +95,76 @@ void HalfNew(benchmark::State &state)
     perItem(state, count);
 }
 
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+}
+
+// phrasegrab -silent src -ts de.ts, with de.ts restored before every run.
+void runOnFiles(benchmark::State &state, const QByteArray &php, const MessageCatalog &existing)
+{
+    QTemporaryDir directory;
+    const QString source = directory.filePath(QStringLiteral("src"));
+    QDir().mkpath(source);
+    writeFile(source + QStringLiteral("/page.php"), php);
+    const QString tsFile = directory.filePath(QStringLiteral("de.ts"));
+    QByteArray tsBytes;
+    if (existing.messageCount() != 0) {
+        CatalogIoOptions options;
+        if (!existing.save(tsFile, options, QStringLiteral("auto"))) {
+            state.SkipWithError("cannot write the TS file");
+            return;
+        }
+        QFile file(tsFile);
+        file.open(QIODevice::ReadOnly);
+        tsBytes = file.readAll();
+    }
+    const QStringList arguments
+        = { QStringLiteral("-silent"), source, QStringLiteral("-ts"), tsFile };
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(tsFile);
+        if (!tsBytes.isEmpty())
+            writeFile(tsFile, tsBytes);
+        state.ResumeTiming();
+        if (runUpdateTool(arguments) != 0)
+            state.SkipWithError("phrasegrab failed");
+    }
+}
+
+void RunIdenticalCalls(benchmark::State &state)
+{
+    runOnFiles(state, identicalCalls(int(state.range(0))), MessageCatalog());
+    perItem(state, double(state.range(0)));
+}
+
+void RunHalfNew(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QByteArray php = "<?php\n";
+    MessageCatalog existing;
+    existing.setTargetLanguage(QStringLiteral("de"));
+    existing.setLocationStyle(LocationStyle::Relative);
+    for (int line = 2; line <= count + 1; ++line) {
+        php += "echo tr(\"Message on line " + QByteArray::number(line) + "\");\n";
+        if (line % 2 == 0) {
+            CatalogMessage message = lineMessage(line);
+            message.setFileName(QStringLiteral("src/page.php"));
+            message.setTranslation(QStringLiteral("Nachricht in Zeile %1").arg(line));
+            message.setType(MessageState::Finished);
+            existing.append(message);
+        }
+    }
+    runOnFiles(state, php, existing);
+    perItem(state, count);
+}
+
 } // namespace
 
+BENCHMARK(RunIdenticalCalls)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunHalfNew)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdenticalCalls)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(HalfNew)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 

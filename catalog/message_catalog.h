@@ -17,6 +17,9 @@
 
 enum class LocationStyle : int { Omitted = 0, Relative = 1, Absolute = 2 };
 
+// Whether absolutizeLocations keeps "." and ".." segments of file names.
+enum class DotSegments { Kept, Folded };
+
 class CatalogIndex;
 
 // Messages that stayed in the catalogue after duplicates of them were removed;
@@ -93,8 +96,10 @@ public:
     DuplicateSet collapseDuplicates();
     static void warnDuplicates(
         const QString &fileName, const DuplicateSet &duplicates, bool verbose);
-    // Makes every relative location file name absolute against the directory.
-    void absolutizeLocations(const QDir &directory);
+    // Makes every relative location file name absolute against the directory;
+    // with DotSegments::Folded, "." and ".." segments of the resulting
+    // names are folded as well (QDir::cleanPath).
+    void absolutizeLocations(const QDir &directory, DotSegments dots = DotSegments::Kept);
     static void splitLanguageCode(
         const QString &code, QLocale::Language *language, QLocale::Territory *country);
     // The translations padded or cut to the number of plural forms of the language.
