@@ -268,8 +268,8 @@ void CatalogIndex::buildFileRuns()
     int previousId = -1;
     forEachId([&](int id) {
         FileRuns &file = m_files[m_pool.at(id).fileName()];
-        walkOver(file, id, m_pool.at(id).lineNumber(),
-            file.tailId >= 0 && file.tailId == previousId);
+        walkOver(
+            file, id, m_pool.at(id).lineNumber(), file.tailId >= 0 && file.tailId == previousId);
         previousId = id;
     });
     m_filesBuilt = true;
@@ -305,9 +305,8 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
     for (size_t i = 0; i < file.runs.size(); ++i) {
         const std::multimap<int, int> &lines = file.runs[i].lines;
         const int score
-            = lines.size() >= 2 && lines.begin()->first <= line && line < lines.rbegin()->first
-            ? 2
-            : 1;
+            = lines.size() >= 2 && lines.begin()->first <= line && line < lines.rbegin()->first ? 2
+                                                                                                : 1;
         if (score > bestScore || (score == bestScore && lines.size() > bestSize)) {
             best = int(i);
             bestScore = score;

@@ -380,9 +380,8 @@ TEST(InsertByLocationTest, ManyFilesMatchPlainWalk)
 TEST(InsertByLocationTest, ManyOccurrencesMatchPlainAddOrMerge)
 {
     std::mt19937 engine(7);
-    auto below = [&engine](int count) {
-        return std::uniform_int_distribution<int>(0, count - 1)(engine);
-    };
+    auto below
+        = [&engine](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); };
     MessageCatalog catalog;
     PlainCatalog plain;
     for (int step = 0; step < 3000; ++step) {
