@@ -70,14 +70,6 @@ void removeLocations(IdBuckets &index, const CatalogMessage &message, int id)
     }
 }
 
-bool hasLocation(const CatalogMessage &message, const SourceLocation &location)
-{
-    if (!message.fileName().isEmpty() && message.lineNumber() == location.lineNumber
-        && message.fileName() == location.fileName)
-        return true;
-    return message.extraLocations().contains(location);
-}
-
 } // namespace
 
 void IdBuckets::add(size_t key, int id)
@@ -452,27 +444,46 @@ int CatalogIndex::indexOfContextComment(const QString &context) const
     return best;
 }
 
-int CatalogIndex::indexOfLocations(
-    const QString &context, const QString &comment, const SourceLocationList &locations) const
+template <typename Visit>
+void CatalogIndex::forEachAtLocations(const QString &context, const QString &comment,
+    const SourceLocationList &locations, Visit visit) const
 {
     if (locations.isEmpty())
-        return -1;
+        return;
     if (!m_locationsBuilt)
         buildLocationIndex();
-    int best = -1;
     for (const SourceLocation &location : locations) {
         const size_t key = locationKey(context, comment, location.fileName, location.lineNumber);
         m_locations.forEach(key, [&](int id) {
             const CatalogMessage &stored = m_pool.at(id);
-            if (stored.context() != context || stored.comment() != comment
-                || !hasLocation(stored, location))
-                return;
-            const int position = positionOf(id);
-            if (best < 0 || position < best)
-                best = position;
+            if (stored.context() == context && stored.comment() == comment
+                && hasLocationById(id, location))
+                visit(id);
         });
     }
+}
+
+int CatalogIndex::indexOfLocations(
+    const QString &context, const QString &comment, const SourceLocationList &locations) const
+{
+    int best = -1;
+    forEachAtLocations(context, comment, locations, [&](int id) {
+        const int position = positionOf(id);
+        if (best < 0 || position < best)
+            best = position;
+    });
     return best;
+}
+
+QList<int> CatalogIndex::indexesOfLocations(
+    const QString &context, const QString &comment, const SourceLocationList &locations) const
+{
+    QList<int> positions;
+    forEachAtLocations(
+        context, comment, locations, [&](int id) { positions.append(positionOf(id)); });
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
 }
 
 void CatalogIndex::addToIndexes(int id, const size_t *identity)
@@ -520,15 +531,22 @@ constexpr qsizetype LocationSetThreshold = 16;
 bool CatalogIndex::knowsLocation(int index, const SourceLocation &location) const
 {
     const int id = idAt(index);
+    return !m_pool.at(id).fileName().isEmpty() && hasLocationById(id, location);
+}
+
+bool CatalogIndex::hasLocationById(int id, const SourceLocation &location) const
+{
     const CatalogMessage &message = m_pool.at(id);
-    if (message.fileName().isEmpty())
-        return false;
-    if (message.lineNumber() == location.lineNumber && message.fileName() == location.fileName)
+    if (!message.fileName().isEmpty() && message.lineNumber() == location.lineNumber
+        && message.fileName() == location.fileName)
         return true;
-    const auto set = m_locationSets.constFind(id);
-    if (set != m_locationSets.cend())
-        return set->contains(location);
-    return message.extraLocations().contains(location);
+    const SourceLocationList &locations = message.extraLocations();
+    if (locations.size() <= LocationSetThreshold)
+        return locations.contains(location);
+    auto set = m_locationSets.constFind(id);
+    if (set == m_locationSets.cend())
+        set = m_locationSets.insert(id, QSet<SourceLocation>(locations.cbegin(), locations.cend()));
+    return set->contains(location);
 }
 
 void CatalogIndex::rememberLocations(int id, qsizetype from)
@@ -538,8 +556,8 @@ void CatalogIndex::rememberLocations(int id, qsizetype from)
         return;
     auto set = m_locationSets.find(id);
     if (set == m_locationSets.end()) {
-        set = m_locationSets.insert(id, QSet<SourceLocation>());
-        from = 0;
+        m_locationSets.insert(id, QSet<SourceLocation>(locations.cbegin(), locations.cend()));
+        return;
     }
     for (qsizetype i = from; i < locations.size(); ++i)
         set->insert(locations.at(i));

@@ -88,6 +88,9 @@ public:
     // one of the locations, or -1.
     int indexOfLocations(
         const QString &context, const QString &comment, const SourceLocationList &locations) const;
+    // The positions of all such messages, ascending.
+    QList<int> indexesOfLocations(
+        const QString &context, const QString &comment, const SourceLocationList &locations) const;
 
 private:
     // The runs of one file, as the location walk of insertByLocation sees
@@ -122,8 +125,15 @@ private:
     // One step of the location walk over an entry added to the file's runs.
     static void walkOver(FileRuns &file, int id, int lineNumber, bool neighbour);
     void dropFileRuns();
-    // Location membership of messages with many locations, for addOrMerge.
+    // Location membership: the further locations of a message with many
+    // are looked up in a set, built on first use and kept up to date.
+    bool hasLocationById(int id, const SourceLocation &location) const;
     void rememberLocations(int id, qsizetype from);
+    // Calls visit(id) for every message with this context and comment that
+    // has one of the locations, once per location it shares.
+    template <typename Visit>
+    void forEachAtLocations(const QString &context, const QString &comment,
+        const SourceLocationList &locations, Visit visit) const;
     // identity, when given, is the identity key of the message.
     void addToIndexes(int id, const size_t *identity = nullptr);
     void addFurtherLocations(int id, qsizetype from);
@@ -156,7 +166,7 @@ private:
     bool m_filesBuilt = false;
     // The further locations of each message that has many, as a set; short
     // lists are searched.
-    QHash<int, QSet<SourceLocation>> m_locationSets;
+    mutable QHash<int, QSet<SourceLocation>> m_locationSets;
 };
 
 template <typename Change> void CatalogIndex::changeInPlace(int index, Change change)

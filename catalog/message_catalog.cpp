@@ -178,6 +178,12 @@ CatalogMessage MessageCatalog::findByLocations(const QString &context, const QSt
     return index >= 0 ? m_index->at(index) : CatalogMessage();
 }
 
+QList<int> MessageCatalog::indexesByLocations(
+    const QString &context, const QString &comment, const SourceLocationList &locations) const
+{
+    return m_index->indexesOfLocations(context, comment, locations);
+}
+
 bool MessageCatalog::hasContextComment(const QString &context) const
 {
     return m_index->indexOfContextComment(context) >= 0;

@@ -77,6 +77,9 @@ public:
     // The first message with this context and comment sharing a location with the list.
     CatalogMessage findByLocations(const QString &context, const QString &comment,
         const SourceLocationList &locations, bool *found = nullptr) const;
+    // The positions of all messages that findByLocations considers, ascending.
+    QList<int> indexesByLocations(
+        const QString &context, const QString &comment, const SourceLocationList &locations) const;
     bool hasContextComment(const QString &context) const;
     CatalogMessage findContextComment(const QString &context, bool *found = nullptr) const;
 
