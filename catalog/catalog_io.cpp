@@ -91,8 +91,14 @@ bool saveReplacing(const MessageCatalog &catalog, const FormatHandler &handler,
     }
     options.outputDir = QDir(QFileInfo(fileName).absolutePath());
     // A saver that returns false after writing its whole output still
-    // replaces the file; only a write error keeps the old one.
+    // replaces the file; only a write error keeps the old one, and so does a
+    // saver that refused before writing anything (the TS writer when a text
+    // cannot be held).
     const bool saved = handler.saver(catalog, file, options);
+    if (!saved && file.pos() == 0) {
+        file.cancelWriting();
+        return false;
+    }
     if (file.error() != QFileDevice::NoError || !file.commit()) {
         options.addDiagnostic(
             QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
