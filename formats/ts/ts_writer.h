@@ -20,12 +20,13 @@
 // back as the same text) is written as a UTF-8 message, once.
 //
 // Whatever is written reads back as the same texts. Element content carries
-// any text (control characters, U+FFFE, U+FFFF and lone surrogates as byte
-// elements, a carriage return as a character reference). A context name and
-// the attribute values (message id, location file name, languages) are plain
-// XML text, and an extra key is part of an element name: when one of them
-// holds what XML cannot carry there, nothing at all is written, the result is
-// false and one text names the field, for example
+// any text but U+0000 (control characters, U+FFFE, U+FFFF and lone
+// surrogates as byte elements, a carriage return as a character reference).
+// A context name and the attribute values (message id, location file name,
+// languages) are plain XML text, and an extra key is part of an element
+// name. When a text holds what a TS file cannot carry in its place, nothing
+// at all is written, the result is false and one text names the field, for
+// example
 //   Cannot write TS file: context "C\x0fN" holds U+000F, which a TS file cannot hold there
 //   Cannot write TS file: extra key "a b" is not a valid element name
 #pragma once
