@@ -96,10 +96,11 @@ TsDocumentWriter::TsDocumentWriter(
     m_buffer.reserve(FlushThreshold + FlushThreshold / 4);
 }
 
+// An obsolete message is left out only when it has no translation at all: a
+// plural message whose first form is empty may still hold the others.
 bool TsDocumentWriter::isWritten(const CatalogMessage &message) const
 {
-    return message.type() != MessageState::Obsolete
-        || (!message.translations().isEmpty() && !message.translations().first().isEmpty());
+    return message.type() != MessageState::Obsolete || message.hasTranslation();
 }
 
 // Shows a text in a diagnostic with its control characters as \x.. escapes.

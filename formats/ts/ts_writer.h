@@ -5,7 +5,7 @@
 // the children of message, 12 for numerusform, 16 for a lengthvariant inside
 // a numerusform). Messages are grouped by context in the order of each
 // context's first message (sorted by name when options.sortByContext is set);
-// obsolete messages without a translation are left out. Locations are written
+// obsolete messages without any translation are left out. Locations are written
 // relative to options.outputDir, in the relative form (line deltas, a file
 // name only where it changes) or the absolute form as the catalogue's
 // location style says, or not at all. Plural translations are fitted to the
