@@ -343,4 +343,89 @@ TEST_F(UpdateProperties, NothingIsLostWhateverTheSourcesDo)
     }
 }
 
+// Calls sharing a line, as phrasegrab meets them in real sources: after one
+// run on the edited sources the unchanged calls keep their translations, an
+// edited one keeps its old translation for review, every text is in the file,
+// and another run changes nothing.
+TEST_F(UpdateProperties, CallsSharingALine)
+{
+    const struct {
+        const char *name;
+        const char *before;
+        const char *after;
+        const char *expected;
+    } rows[] = {
+        { "similar neighbour", "echo $new ? tr('Create Menu') : tr('Save Menu');\n",
+            "echo $new ? tr('Create Menu') : tr('Save Meenu');\n",
+            "M|Create Menu||finished|[T(Create Menu)]|../src/m.php:3\n"
+            "M|Save Meenu||unfinished|[T(Save Menu)]|../src/m.php:3 old=Save Menu\n" },
+        { "dissimilar neighbour", "echo tr('Cancel') . ' | ' . tr('Delete Graph(s)');\n",
+            "echo tr('Cancel') . ' | ' . tr('Delete Graphs');\n",
+            "M|Cancel||finished|[T(Cancel)]|../src/m.php:3\n"
+            "M|Delete Graphs||unfinished|[T(Delete Graph(s))]|../src/m.php:3 old=Delete "
+            "Graph(s)\n" },
+        { "similar call inserted above", "echo tr(\"Remove item\");\n",
+            "echo tr(\"Remove items\");\necho tr(\"Remove item\");\n",
+            "M|Remove items||unfinished|[]|../src/m.php:3\n"
+            "M|Remove item||finished|[T(Remove item)]|../src/m.php:4\n" },
+    };
+    for (const auto &row : rows) {
+        const QString ts = QStringLiteral("%1/ts/de.ts").arg(QLatin1String(row.name));
+        const QString php = QStringLiteral("%1/src/m.php").arg(QLatin1String(row.name));
+        const QString source = path(QStringLiteral("%1/src").arg(QLatin1String(row.name)));
+        const QByteArray head = "<?php\nclass M {\n";
+        writeFile(php, head + row.before + "}\n");
+        QDir().mkpath(QFileInfo(path(ts)).absolutePath());
+        const QStringList arguments
+            = { "-silent", "-locations", "absolute", source, "-ts", path(ts) };
+        ASSERT_EQ(run(arguments), 0) << row.name;
+        translateAll(ts);
+        writeFile(php, head + row.after + "}\n");
+        ASSERT_EQ(run(arguments), 0) << row.name;
+        EXPECT_EQ(dumpMessages(load(ts)), QString::fromUtf8(row.expected)) << row.name;
+        const QByteArray once = readFile(ts);
+        ASSERT_EQ(run(arguments), 0) << row.name;
+        EXPECT_EQ(readFile(ts), once) << row.name;
+    }
+}
+
+// TS 1.1 files start with ISO-8859-1; a text that codec cannot carry is
+// kept as UTF-8, so the translation survives and a rerun changes nothing.
+TEST_F(UpdateProperties, Version11FileKeepsTextsItsCodecCannotCarry)
+{
+    const QString text = QString::fromUtf8(
+        "Gr\xc3\xbc\xc3\x9f"
+        "e \xe2\x80\x94 \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xe2\x82\xac");
+    writeFile(QStringLiteral("src/a.php"), "<?php echo tr('" + text.toUtf8() + "');\n");
+    const QStringList arguments = { "-silent", "src", "-ts", "de.ts11" };
+    ASSERT_EQ(run(arguments), 0);
+    translateAll(QStringLiteral("de.ts11"));
+    const QByteArray translated = readFile(QStringLiteral("de.ts11"));
+    ASSERT_EQ(run(arguments), 0);
+    EXPECT_EQ(readFile(QStringLiteral("de.ts11")), translated);
+    EXPECT_EQ(dumpMessages(load(QStringLiteral("de.ts11"))),
+        QStringLiteral("|%1||finished|[T(%1)]|src/a.php:1 utf8\n").arg(text));
+}
+
+// A text a TS file cannot hold ends the update of that file with a message
+// naming it and status 1; the file stays as it was, and a new one is not made.
+TEST_F(UpdateProperties, TextsATsFileCannotHoldStopTheUpdate)
+{
+    writeFile(QStringLiteral("src/a.php"), "<?php echo translate(\"C\\x0fN\", \"E\");\n");
+    const QByteArray existing = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                                "<TS version=\"2.0\" language=\"de\">\n"
+                                "<context>\n    <name>K</name>\n    <message>\n"
+                                "        <source>Kept</source>\n"
+                                "        <translation>Behalten</translation>\n"
+                                "    </message>\n</context>\n</TS>\n";
+    writeFile(QStringLiteral("old.ts"), existing);
+    QByteArray errors;
+    EXPECT_EQ(run({ "-silent", "src", "-ts", "old.ts", "new.ts" }, &errors), 1);
+    const QByteArray message = "Cannot write TS file: context \"C\\x0fN\" holds U+000f, which a "
+                               "TS file cannot hold there\n";
+    EXPECT_EQ(errors.toStdString(), (message + message).toStdString());
+    EXPECT_EQ(readFile(QStringLiteral("old.ts")), existing);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.ts"))));
+}
+
 } // namespace
