@@ -5,6 +5,7 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
 
@@ -97,9 +98,15 @@ int runRelease(const QStringList &arguments)
         return 1;
     }
 
+    const QStringList inputFiles = releaseInputFiles(arguments, settings);
+    if (settings.placeholderCheck != PlaceholderCheck::Off
+        && !checkPlaceholders(inputFiles, settings.ignoreUnfinished,
+            settings.placeholderCheck == PlaceholderCheck::Error))
+        return 1;
+
     const bool combined = !settings.phmOutputName.isEmpty();
     MessageCatalog combinedCatalog;
-    for (const QString &fileName : releaseInputFiles(arguments, settings)) {
+    for (const QString &fileName : inputFiles) {
         const bool ok = combined ? loadReleaseInput(combinedCatalog, fileName)
                                  : releaseTsFile(fileName, settings);
         if (!ok)
