@@ -153,9 +153,10 @@ private:
 
 } // namespace
 
-void extractSources(
+bool extractSources(
     const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options)
 {
+    bool complete = true;
     const QString format = QStringLiteral("php");
     ExtractedMessages gathered;
     for (const CatalogMessage &message : extracted.messages())
@@ -166,9 +167,9 @@ void extractSources(
         // then merged into the whole.
         MessageCatalog pairCatalog;
         if (!pair.phpFile.isEmpty())
-            pairCatalog.load(pair.phpFile, options, format);
+            complete &= pairCatalog.load(pair.phpFile, options, format);
         if (!pair.templateFile.isEmpty())
-            pairCatalog.load(pair.templateFile, options, format);
+            complete &= pairCatalog.load(pair.templateFile, options, format);
         for (const CatalogMessage &message : pairCatalog.messages())
             gathered.merge(message);
         if (pairCatalog.codecName() != extracted.codecName())
@@ -178,4 +179,5 @@ void extractSources(
     const QString diagnostics = options.diagnosticText();
     if (!diagnostics.isEmpty())
         printWarning(diagnostics);
+    return complete;
 }

@@ -27,6 +27,7 @@ struct DirectoryEntry {
 struct DirectoryListing {
     bool listable = true;
     std::vector<DirectoryEntry> entries; // PHP files and directories, sorted by name
+    QStringList unreachable; // entries that cannot be reached by their decoded name
     QStringList otherTemplates; // paths of links and system entries named "*.html.php"
 };
 
@@ -57,6 +58,13 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
         it.next();
         const QFileInfo info = it.fileInfo();
         QString name = info.fileName();
+        // A name that is not valid UTF-8 is decoded with replacement
+        // characters and then names nothing: it can be neither read nor
+        // entered, and must not vanish without a word.
+        if (name.contains(QChar::ReplacementCharacter) && !info.exists() && !info.isSymLink()) {
+            listing.unreachable.append(prefix + name);
+            continue;
+        }
         if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
             if (noteOtherTemplates && name.endsWith(templateSuffix))
                 listing.otherTemplates.append(prefix + name);
@@ -108,14 +116,21 @@ QHash<QString, DirectoryListing> listTree(const QString &root, bool noteOtherTem
 
 // Depth-first in name order: a directory's files come at its place in the
 // parent's order.
-void walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListing> &listings,
+// False when some directory or entry could not be read (each is named).
+bool walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListing> &listings,
     QStringList &files, QSet<QString> *otherTemplates)
 {
     const DirectoryListing &listing = *listings.constFind(canonicalPath);
     if (!listing.listable) {
         printWarning(QStringLiteral("phrasegrab warning: Cannot list directory '%1'.\n")
                          .arg(QDir::toNativeSeparators(canonicalPath)));
-        return;
+        return false;
+    }
+    bool complete = listing.unreachable.isEmpty();
+    for (const QString &path : listing.unreachable) {
+        printWarning(
+            QStringLiteral("phrasegrab warning: Cannot read '%1': its name is not valid UTF-8.\n")
+                .arg(QDir::toNativeSeparators(path)));
     }
     if (otherTemplates) {
         for (const QString &path : listing.otherTemplates)
@@ -126,21 +141,23 @@ void walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListin
     const QString prefix = childPrefix(canonicalPath);
     for (const DirectoryEntry &entry : listing.entries) {
         if (entry.isDirectory)
-            walkTree(prefix + entry.name, listings, files, otherTemplates);
+            complete &= walkTree(prefix + entry.name, listings, files, otherTemplates);
         else
             files.append(prefix + entry.name);
     }
+    return complete;
 }
 
 } // namespace
 
-void scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates)
+bool scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates)
 {
     QString canonical = QFileInfo(directory).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QFileInfo(directory).absoluteFilePath();
     canonical.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    walkTree(canonical, listTree(canonical, otherTemplates != nullptr), files, otherTemplates);
+    return walkTree(
+        canonical, listTree(canonical, otherTemplates != nullptr), files, otherTemplates);
 }
 
 QString companionFileName(const QString &phpFile)

@@ -574,8 +574,11 @@ TEST_F(Phrasegrab, UnreadableFilesAreReportedAndSkipped)
     EXPECT_EQ(result.errorText,
         "phrasegrab warning: For some reason, 'ro.ts' is not writable.\n\n"
         "Cannot open "
-            + path(QStringLiteral("src/b.php")).toStdString() + ": Permission denied\n");
-    EXPECT_EQ(result.status, 0);
+            + path(QStringLiteral("src/b.php")).toStdString()
+            + ": Permission denied\n"
+              "phrasegrab error: Not every source could be read; obsolete messages are kept.\n\n");
+    // Both the skipped TS file and the incomplete extraction fail the run.
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dumpTs(QStringLiteral("ok.ts")),
         "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
         "|A||unfinished|[]|src/a.php:1\n");
