@@ -7,6 +7,8 @@
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
 
+#include "phrase_version.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -97,6 +99,9 @@ int runRelease(const QStringList &arguments)
     switch (parseReleaseArguments(arguments, &settings)) {
     case ReleaseCommand::ShowHelp:
         printWarning(releaseUsageText());
+        return 0;
+    case ReleaseCommand::ShowVersion:
+        printToolVersion("phrasebake");
         return 0;
     case ReleaseCommand::UsageError:
         printWarning(releaseUsageText());
