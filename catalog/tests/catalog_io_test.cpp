@@ -432,10 +432,12 @@ TEST_F(CatalogIoTest, UnchangedFileIsLeftAloneAndCheckWritesNothing)
         guard.checkOnly = row.checkOnly;
         SaveOutcome outcome = SaveOutcome::Failed;
         CatalogIoOptions options;
-        EXPECT_TRUE(twoMessages().save(name, options, "auto", guard, &outcome)) << row.onDisk.constData();
+        EXPECT_TRUE(twoMessages().save(name, options, "auto", guard, &outcome))
+            << row.onDisk.constData();
         EXPECT_EQ(int(row.expected), int(outcome)) << row.onDisk.constData();
         EXPECT_EQ(row.onDisk, readFile(name));
-        EXPECT_TRUE(identity == fileIdentity(name)) << row.onDisk.constData(); // same inode, same time
+        EXPECT_TRUE(identity == fileIdentity(name))
+            << row.onDisk.constData(); // same inode, same time
         EXPECT_EQ("", options.diagnosticText());
     }
     EXPECT_TRUE(before.isSameFileAs(fileIdentity(name)));
