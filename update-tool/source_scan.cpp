@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <vector>
+
+#include <dirent.h>
 
 namespace {
 
@@ -34,6 +37,29 @@ struct DirectoryListing {
 QString childPrefix(const QString &directory)
 {
     return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+}
+
+// Qt's listing leaves out names that are not valid UTF-8, as no QString
+// could name them again. Those of directories and PHP files are found here,
+// so that they do not vanish without a word. Names of plain ASCII, the
+// common case, are passed over at once.
+void noteUndecodableNames(const QString &directory, const QString &prefix, QStringList &names)
+{
+    DIR *stream = ::opendir(QFile::encodeName(directory).constData());
+    if (!stream)
+        return;
+    while (const dirent *entry = ::readdir(stream)) {
+        const QByteArrayView name(entry->d_name);
+        if (name.startsWith('.')
+            || std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; }))
+            continue;
+        const bool candidate = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN
+            || name.toByteArray().toLower().endsWith(".php");
+        const QString decoded = QFile::decodeName(name.toByteArray());
+        if (candidate && QFile::encodeName(decoded) != name)
+            names.append(prefix + decoded);
+    }
+    ::closedir(stream);
 }
 
 // Lists one directory; prints nothing, so that it can run on any thread.
@@ -58,13 +84,6 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
         it.next();
         const QFileInfo info = it.fileInfo();
         QString name = info.fileName();
-        // A name that is not valid UTF-8 is decoded with replacement
-        // characters and then names nothing: it can be neither read nor
-        // entered, and must not vanish without a word.
-        if (name.contains(QChar::ReplacementCharacter) && !info.exists() && !info.isSymLink()) {
-            listing.unreachable.append(prefix + name);
-            continue;
-        }
         if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
             if (noteOtherTemplates && name.endsWith(templateSuffix))
                 listing.otherTemplates.append(prefix + name);
@@ -74,6 +93,7 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
         if (isDirectory || name.endsWith(QLatin1String(".php"), Qt::CaseInsensitive))
             listing.entries.push_back({ std::move(name), isDirectory });
     }
+    noteUndecodableNames(canonicalPath, prefix, listing.unreachable);
     std::sort(listing.entries.begin(), listing.entries.end(),
         [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
     return listing;
