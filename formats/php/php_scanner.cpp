@@ -695,6 +695,20 @@ void PhpScanner::startHashLine(qsizetype index)
         return; // on the same '#' line still
     const qsizetype lineFeed = find(m_data, m_length, index + 1, u'\n');
     m_hashLineEnd = lineFeed < 0 ? m_length : lineFeed;
+    m_unclosedQuote[0] = m_unclosedQuote[1] = -1;
+}
+
+bool PhpScanner::isOrdinaryQuote(qsizetype index)
+{
+    if (index >= m_hashLineEnd)
+        return false;
+    qsizetype &unclosed = m_unclosedQuote[m_data[index] == u'"' ? 0 : 1];
+    if (unclosed >= 0 && unclosed < index)
+        return true;
+    if (stringEnd(index, m_hashLineEnd) >= 0)
+        return false;
+    unclosed = index;
+    return true;
 }
 
 // A close tag ends a '#' line as it ends PHP.

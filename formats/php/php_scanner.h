@@ -127,10 +127,7 @@ private:
     void startHashLine(qsizetype index);
     // Whether the quote at index is an ordinary character: on a '#' line
     // with no closing quote before its end.
-    bool isOrdinaryQuote(qsizetype index) const
-    {
-        return index < m_hashLineEnd && stringEnd(index, m_hashLineEnd) < 0;
-    }
+    bool isOrdinaryQuote(qsizetype index);
     // Whether a heredoc or nowdoc opens at index ("<<<" with a label and a
     // line break); if so, fills *heredoc.
     bool heredocAt(qsizetype index, PhpHeredoc *heredoc) const;
@@ -160,6 +157,10 @@ private:
     bool m_insidePhp = false;
     // The '#' line, if any, runs up to this index (its line feed or the end).
     qsizetype m_hashLineEnd = -1;
+    // Once a quote of a kind (0 for '"', 1 for '\'') finds no closing quote
+    // on the '#' line, every later one of its kind there finds none either:
+    // each was taken by a backslash in that search. The index of the first.
+    qsizetype m_unclosedQuote[2] = { -1, -1 };
     bool m_buffered = false; // the string value lives in m_buffer
     bool m_hasVariable = false;
     QStringView m_identifier;
