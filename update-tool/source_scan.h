@@ -22,12 +22,13 @@
 #include <QStringList>
 
 // Appends the canonical paths ("/" as separator) of the PHP files below the
-// directory to files. A directory that cannot be listed is skipped after a
-// warning naming it. When otherTemplates is given, it receives the paths of
-// the entries ending in ".html.php" that are not taken (links, devices), so
-// that buildSourcePairs need not look at the disk for every file; excluded
-// templates count among those entries.
-void scanSourceTree(const QString &directory, QStringList &files,
+// directory to files. A directory that cannot be listed, and an entry whose
+// name is not valid UTF-8, is skipped after a warning naming it; the result
+// is then false (the scan is incomplete). When otherTemplates is given, it
+// receives the paths of the entries ending in ".html.php" that are not taken
+// (links, devices), so that buildSourcePairs need not look at the disk for
+// every file; excluded templates count among those entries.
+bool scanSourceTree(const QString &directory, QStringList &files,
     QSet<QString> *otherTemplates = nullptr, const ExcludePatterns &excluded = {});
 
 // Removes from files, found by scanSourceTree below directory, those that the
