@@ -17,7 +17,9 @@ namespace {
     char text[256];
     const char *program = program_invocation_short_name;
     size_t length = std::min(std::strlen(program), sizeof text - 40);
-    std::memcpy(text, program, length);
+    // The text goes out with its length through write(2); it needs no
+    // terminating null, which clang-tidy expects of a copied string.
+    std::memcpy(text, program, length); // NOLINT(bugprone-not-null-terminated-result)
     const char suffix[] = " error: out of memory\n";
     std::memcpy(text + length, suffix, sizeof suffix - 1);
     length += sizeof suffix - 1;

@@ -156,7 +156,7 @@ TEST_F(Saving, SmallPhmFileOnNearlyFullDisk)
     {
         QFile filler(mountPoint + "/filler");
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        filler.write(QByteArray(int(fileSystem.freeBytes() - 8 * 1024), 'x'));
+        filler.write(QByteArray(int(fileSystem.freeBytes() - qint64(8) * 1024), 'x'));
     }
     ASSERT_EQ(8 * 1024, fileSystem.freeBytes());
     const QString name = mountPoint + "/de.phm";
