@@ -10,11 +10,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 // Failures show texts as text.
 inline void PrintTo(const QString &text, std::ostream *stream)
@@ -740,6 +743,55 @@ TEST_F(Phrasegrab, IncompleteScanKeepsObsoleteMessages)
         "|C||obsolete|[X]|\n");
     // QTemporaryDir cannot name this file to remove it.
     ::unlink((QFile::encodeName(m_root) + "/src/b\xE9.php").constData());
+}
+
+// A translator saves the TS file at a random moment of an update, many
+// times over, and the edit is never lost: the update read it, or the save
+// came after the update's, or the update saw the change, left the file as
+// it was and failed.
+TEST_F(Phrasegrab, EditDuringUpdateIsNeverLost)
+{
+    for (int file = 0; file < 20; ++file) {
+        QByteArray php = "<?php\n";
+        for (int i = 0; i < 1000; ++i)
+            php += "tr(\"Text " + QByteArray::number(file) + " " + QByteArray::number(i) + "\");\n";
+        writeFile(QStringLiteral("src/f%1.php").arg(file), php);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts" }).status, 0);
+    const qint64 runMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started)
+                                       .count();
+    const QByteArray base = readFile(QStringLiteral("de.ts"));
+    const QByteArray untranslated = "<translation type=\"unfinished\"></translation>";
+    ASSERT_TRUE(base.contains(untranslated));
+
+    QRandomGenerator random(20261224);
+    int refused = 0;
+    for (int round = 0; round < 15; ++round) {
+        writeFile(QStringLiteral("de.ts"), base);
+        const QByteArray edit = "<translation>Edit " + QByteArray::number(round) + "</translation>";
+        QByteArray edited = base;
+        edited.replace(edited.indexOf(untranslated), untranslated.size(), edit);
+
+        QProcess process;
+        process.setWorkingDirectory(m_root);
+        process.start(m_program, { "-silent", "src", "-ts", "de.ts" });
+        ASSERT_TRUE(process.waitForStarted());
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random.bounded(runMicroseconds * 6 / 5 + 1)));
+        // Saved in place, as many editors do.
+        writeFile(QStringLiteral("de.ts"), edited);
+        ASSERT_TRUE(process.waitForFinished(60000));
+
+        const QByteArray onDisk = readFile(QStringLiteral("de.ts"));
+        EXPECT_TRUE(onDisk.contains(edit)) << "round " << round;
+        if (process.exitCode() != 0) {
+            EXPECT_EQ(onDisk, edited) << "round " << round;
+            ++refused;
+        }
+    }
+    RecordProperty("refused", refused);
 }
 
 } // namespace
