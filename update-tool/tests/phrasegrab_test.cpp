@@ -794,4 +794,51 @@ TEST_F(Phrasegrab, EditDuringUpdateIsNeverLost)
     RecordProperty("refused", refused);
 }
 
+// A directory deeper than PATH_MAX cannot be listed, also by root: it is
+// named, the run fails, and the translation of the message found only
+// there stays (obsolete) even with -no-obsolete.
+TEST_F(Phrasegrab, DirectoryBeyondPathMaxKeepsItsTranslations)
+{
+    writeFile(QStringLiteral("src/top.php"), "<?php tr(\"Top\");\n");
+    writeFile(QStringLiteral("de.ts"),
+        QByteArray(tsHead)
+            + "<TS version=\"2.0\">\n<context>\n    <name></name>\n"
+              "    <message>\n        <source>Deep</source>\n"
+              "        <translation>Tief</translation>\n    </message>\n"
+              "</context>\n</TS>\n");
+    // Built one level at a time relative to the last, as no single path
+    // may be that long.
+    const QByteArray level(200, 'd');
+    int directory = ::open(QFile::encodeName(path(QStringLiteral("src"))).constData(), O_RDONLY);
+    ASSERT_GE(directory, 0);
+    for (int depth = 0; depth < 22; ++depth) {
+        ASSERT_EQ(0, ::mkdirat(directory, level.constData(), 0755));
+        const int next = ::openat(directory, level.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(directory);
+        ASSERT_GE(next, 0);
+        directory = next;
+    }
+    const int php = ::openat(directory, "deep.php", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(18, ::write(php, "<?php tr(\"Deep\");\n", 18));
+    ::close(php);
+    ::close(directory);
+
+    const RunResult result = run({ "-silent", "-no-obsolete", "src", "-ts", "de.ts" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errorText.rfind("phrasegrab warning: Cannot list directory '"
+                      + m_root.toStdString() + "/src/" + level.toStdString() + "/",
+                  0),
+        0u)
+        << result.errorText;
+    const std::string incomplete
+        = "phrasegrab error: Not every source could be read; obsolete messages are kept.\n\n";
+    EXPECT_EQ(result.errorText.substr(result.errorText.size() - incomplete.size()), incomplete);
+    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
+        "target= source= codec=ISO-8859-1 locations=0 extras={}\n"
+        "|Deep||obsolete|[Tief]|\n"
+        "|Top||unfinished|[]|\n");
+    // QTemporaryDir cannot remove a tree this deep.
+    QProcess::execute(QStringLiteral("rm"), { "-rf", path(QStringLiteral("src")) });
+}
+
 } // namespace
