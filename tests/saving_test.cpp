@@ -5,6 +5,7 @@
 // happens, the file on disk is the old one byte for byte or the complete
 // new one.
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,29 @@ TEST_F(Saving, FullFileSystemKeepsEarlierFile)
         EXPECT_EQ(QStringList { QStringLiteral("out.") + format }, entries(mountPoint)) << format;
         QFile::remove(name);
     }
+}
+
+// The TS writer straight onto a file that fills up: it names the system's
+// reason, which only the write after a short one reports.
+TEST_F(Saving, TsWriterNamesTheReasonOfAFailedWrite)
+{
+    const QString mountPoint = path("small");
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    SmallFileSystem fileSystem(mountPoint, 64);
+    QFile file(mountPoint + "/direct.ts");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    CatalogIoOptions options;
+    bool written;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!fileSystem.mounted())
+            limit = std::make_unique<FileSizeLimit>(60 * 1024);
+        written = writeTsFile(catalogue(20000, "new"), file, options, TsVersion::Ts20);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(std::string("Cannot write TS file: ")
+            + (fileSystem.mounted() ? "No space left on device" : "File too large"),
+        options.diagnosticText().toStdString());
 }
 
 // A PHM file far smaller than the disk, with a few KiB left: the write that
