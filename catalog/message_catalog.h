@@ -18,6 +18,9 @@
 
 enum class LocationStyle : int { Omitted = 0, Relative = 1, Absolute = 2 };
 
+// Whether absolutizeLocations keeps "." and ".." segments of file names.
+enum class DotSegments { Kept, Folded };
+
 class CatalogIndex;
 
 // Messages that stayed in the catalogue after duplicates of them were removed;
@@ -75,6 +78,9 @@ public:
     // The first message with this context and comment sharing a location with the list.
     CatalogMessage findByLocations(const QString &context, const QString &comment,
         const SourceLocationList &locations, bool *found = nullptr) const;
+    // The positions of all messages that findByLocations considers, ascending.
+    QList<int> indexesByLocations(
+        const QString &context, const QString &comment, const SourceLocationList &locations) const;
     bool hasContextComment(const QString &context) const;
     CatalogMessage findContextComment(const QString &context, bool *found = nullptr) const;
 
@@ -99,8 +105,10 @@ public:
     DuplicateSet collapseDuplicates();
     static void warnDuplicates(
         const QString &fileName, const DuplicateSet &duplicates, bool verbose);
-    // Makes every relative location file name absolute against the directory.
-    void absolutizeLocations(const QDir &directory);
+    // Makes every relative location file name absolute against the directory;
+    // with DotSegments::Folded, "." and ".." segments of the resulting
+    // names are folded as well (QDir::cleanPath).
+    void absolutizeLocations(const QDir &directory, DotSegments dots = DotSegments::Kept);
     static void splitLanguageCode(
         const QString &code, QLocale::Language *language, QLocale::Territory *country);
     // The translations padded or cut to the number of plural forms of the language.

@@ -1,7 +1,7 @@
 // Extraction: every source pair is read through the "php" loader, PHP file
 // first, so that the template starts with the class context its PHP file
-// left; the messages of all pairs are gathered into one catalogue exactly as
-// loading them all into it one after another would gather them.
+// left; every occurrence of a message is merged into the one catalogue by
+// its addOrMerge.
 #pragma once
 
 #include "catalog/message_catalog.h"

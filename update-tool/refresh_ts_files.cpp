@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 namespace {
 
@@ -40,51 +39,6 @@ bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOpt
                                     "with existing file's language '%2'. Ignoring.")
                          .arg(sourceLanguage, catalog.sourceLanguage()));
     return true;
-}
-
-// Makes every relative location file name absolute against the directory,
-// as MessageCatalog::absolutizeLocations does, and then folds "." and ".."
-// segments, which it keeps: a TS file beside the source tree ("../src/a.php")
-// would otherwise never name a file the way the scan does, and the
-// similar-text test and the placement by line, which compare names exactly,
-// would silently fail for every message. Done in one pass over the messages.
-void absolutizeAndFoldLocations(MessageCatalog &catalog, const QString &directory)
-{
-    QString base = directory;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    // Many messages share a file: each name is worked out once, and the
-    // messages then share one string per file.
-    QHash<QString, QString> newNames;
-    auto newName = [&](const QString &name) -> const QString & {
-        auto it = newNames.constFind(name);
-        if (it == newNames.constEnd()) {
-            QString result = QFileInfo(name).isRelative() ? base + name : name;
-            if (result.contains(QLatin1String("/.")))
-                result = QDir::cleanPath(result);
-            it = newNames.insert(name, result);
-        }
-        return *it;
-    };
-    QList<CatalogMessage> messages = catalog.messages();
-    bool changed = false;
-    for (CatalogMessage &message : messages) {
-        SourceLocationList locations = message.allLocations();
-        bool renamed = false;
-        for (SourceLocation &location : locations) {
-            const QString &name = newName(location.fileName);
-            if (name != location.fileName) {
-                location.fileName = name;
-                renamed = true;
-            }
-        }
-        if (renamed) {
-            message.setLocations(locations);
-            changed = true;
-        }
-    }
-    if (changed)
-        catalog.setMessages(messages);
 }
 
 void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
@@ -123,7 +77,10 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
             continue;
         }
         const QFileInfo fileInfo(fileName);
-        absolutizeAndFoldLocations(catalog, fileInfo.absolutePath());
+        // Folded: a TS file beside the source tree names "../src/a.php",
+        // and the similar-text test and the placement by line compare the
+        // names with those of the scan exactly.
+        catalog.absolutizeLocations(QDir(fileInfo.absolutePath()), DotSegments::Folded);
         settleLocationStyle(catalog, flags);
         if (verbose)
             printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));

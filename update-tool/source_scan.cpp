@@ -127,7 +127,8 @@ QHash<QString, DirectoryListing> listTree(const QString &root, bool noteOtherTem
                 if (entry.isDirectory)
                     nextLevel.append(prefix + entry.name);
             }
-            listings.insert(level.at(i), std::move(results[size_t(i)]));
+            // insert() would copy the listing; emplace() moves it in.
+            listings.emplace(level.at(i), std::move(results[size_t(i)]));
         }
         level = std::move(nextLevel);
     }

@@ -316,7 +316,7 @@ TEST_F(CatalogIoTest, WriteErrorKeepsExistingFile)
     rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
+    limited.rlim_cur = rlim_t(64) * 1024;
     setrlimit(RLIMIT_FSIZE, &limited);
     CatalogIoOptions options;
     const bool saved_ok = twoMessages().save(name, options, "auto");
