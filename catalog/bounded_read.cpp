@@ -8,7 +8,7 @@
 namespace {
 
 constexpr qint64 gibibyte = qint64(1) << 30;
-constexpr qint64 firstBlock = 64 * 1024;
+constexpr qint64 firstBlock = qint64(64) * 1024;
 
 } // namespace
 

@@ -180,9 +180,9 @@ TEST_F(Saving, SmallPhmFileOnNearlyFullDisk)
     {
         QFile filler(mountPoint + "/filler");
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        filler.write(QByteArray(int(fileSystem.freeBytes() - 8 * 1024), 'x'));
+        filler.write(QByteArray(fileSystem.freeBytes() - qint64(8) * 1024, 'x'));
     }
-    ASSERT_EQ(8 * 1024, fileSystem.freeBytes());
+    ASSERT_EQ(qint64(8) * 1024, fileSystem.freeBytes());
     const QString name = mountPoint + "/de.phm";
     CatalogIoOptions options;
     const MessageCatalog catalog = catalogue(250, "new");
