@@ -707,6 +707,23 @@ TEST_F(Phrasegrab, CheckMode)
     EXPECT_EQ(readFile(QStringLiteral("de.ts")), german);
 }
 
+// Permission bits do not stop root; scripts/test runs this as an ordinary
+// user too.
+TEST_F(Phrasegrab, CheckModeUnreadableTsFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    writeCartSources();
+    ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts" }).status, 0);
+    QFile::setPermissions(path(QStringLiteral("de.ts")), QFileDevice::WriteOwner);
+    const RunResult result = run({ "-check", "-silent", "src", "-ts", "de.ts" });
+    QFile::setPermissions(
+        path(QStringLiteral("de.ts")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errorText,
+        "Cannot open " + path(QStringLiteral("de.ts")).toStdString() + ": Permission denied\n");
+}
+
 // Sources that cannot be read are named; their messages become obsolete
 // but keep their translations even with -no-obsolete, and the run fails.
 TEST_F(Phrasegrab, IncompleteScanKeepsObsoleteMessages)
