@@ -236,7 +236,7 @@ TEST_F(Saving, ReadOnlyDirectoryKeepsEarlierFile)
 // file is one of the two complete versions.
 TEST_F(Saving, KilledSaveLeavesOldOrNewFile)
 {
-    const MessageCatalog versions[2] = { catalogue(20000, "A"), catalogue(20000, "B") };
+    const MessageCatalog versions[2] = { catalogue(8000, "A"), catalogue(8000, "B") };
     QByteArray bytes[2];
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i) {
@@ -255,7 +255,7 @@ TEST_F(Saving, KilledSaveLeavesOldOrNewFile)
     int replaced = 0;
     int kept = 0;
     QRandomGenerator random(20261224);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 50; ++round) {
         const int next = 1 - current;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -263,10 +263,13 @@ TEST_F(Saving, KilledSaveLeavesOldOrNewFile)
             CatalogIoOptions options;
             _exit(versions[next].save(name, options, "ts") ? 0 : 1);
         }
-        // Up to well past the time a save takes (the child also forks and
-        // compares with the file on disk), so that some saves finish.
+        // The bytes reach the disk at the end of a save, after the document
+        // is built: the kills fall from a third of a save's time to well past
+        // it (the child also forks and compares with the file on disk), so
+        // that they meet the writing and some saves finish.
+        const qint64 save = qint64(saveTime.count());
         std::this_thread::sleep_for(
-            std::chrono::microseconds(random.bounded(qint64(saveTime.count()) * 5 / 2 + 1)));
+            std::chrono::microseconds(save / 3 + random.bounded(save * 2 + 1)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

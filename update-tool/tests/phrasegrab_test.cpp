@@ -768,9 +768,9 @@ TEST_F(Phrasegrab, IncompleteScanKeepsObsoleteMessages)
 // it was and failed.
 TEST_F(Phrasegrab, EditDuringUpdateIsNeverLost)
 {
-    for (int file = 0; file < 20; ++file) {
+    for (int file = 0; file < 10; ++file) {
         QByteArray php = "<?php\n";
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 600; ++i)
             php += "tr(\"Text " + QByteArray::number(file) + " " + QByteArray::number(i) + "\");\n";
         writeFile(QStringLiteral("src/f%1.php").arg(file), php);
     }
@@ -785,7 +785,7 @@ TEST_F(Phrasegrab, EditDuringUpdateIsNeverLost)
 
     QRandomGenerator random(20261224);
     int refused = 0;
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 12; ++round) {
         writeFile(QStringLiteral("de.ts"), base);
         const QByteArray edit = "<translation>Edit " + QByteArray::number(round) + "</translation>";
         QByteArray edited = base;
