@@ -6,6 +6,7 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
 
@@ -135,6 +136,11 @@ int runRelease(const QStringList &arguments)
             return 1;
         }
     }
+
+    if (settings.placeholderCheck != PlaceholderCheck::Off
+        && !checkPlaceholders(inputs, settings.ignoreUnfinished,
+            settings.placeholderCheck == PlaceholderCheck::Error))
+        return 1;
 
     MessageCatalog combinedCatalog;
     for (const QString &fileName : inputs) {

@@ -216,6 +216,44 @@ TEST_F(Phrasegrab, VersionOption)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
 }
 
+// -exclude leaves vendor code out whether it comes before or after the source
+// path; its errors are those of the other parameter options.
+TEST_F(Phrasegrab, ExcludeLeavesCodeOut)
+{
+    writeCartSources();
+    writeFile(QStringLiteral("src/vendor/lib/Widget.php"),
+        "<?php\nclass Widget { function f() { return tr(\"Vendor text\"); } }\n");
+    const QStringList arguments[] = {
+        { "-silent", "-exclude", "vendor", "src", "-ts", "before.ts" },
+        { "-silent", "src", "-exclude", "vendor/", "-ts", "after.ts" },
+        { "-silent", "src", "-ts", "all.ts" },
+    };
+    for (const QStringList &row : arguments) {
+        const RunResult result = run(row);
+        EXPECT_EQ(result.status, 0) << qPrintable(row.join(' '));
+        EXPECT_EQ(result.errorText, "") << qPrintable(row.join(' '));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("before.ts")), readFile(QStringLiteral("after.ts")));
+    EXPECT_FALSE(readFile(QStringLiteral("before.ts")).contains("Vendor text"));
+    EXPECT_TRUE(readFile(QStringLiteral("before.ts")).contains("Checkout"));
+    EXPECT_TRUE(readFile(QStringLiteral("all.ts")).contains("Vendor text"));
+
+    const CommandLineRow errors[] = {
+        { { "src", "-exclude" },
+            "Scanning directory 'src'...\n"
+            "The option -exclude requires a parameter.\n",
+            1 },
+        { { "-exclude", "[vendor", "src", "-ts", "de.ts" },
+            "Invalid pattern '[vendor' passed to -exclude.\n", 1 },
+    };
+    for (const CommandLineRow &row : errors) {
+        const RunResult result = run(row.arguments);
+        EXPECT_EQ(result.errorText, row.expectedError) << qPrintable(row.arguments.join(' '));
+        EXPECT_EQ(result.status, row.expectedStatus) << qPrintable(row.arguments.join(' '));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
+}
+
 TEST_F(Phrasegrab, NewFileGetsEveryMessage)
 {
     writeCartSources();
