@@ -141,7 +141,8 @@ void writeEntry(LiteralWriter &writer, const SourceGroup &source)
     writer.literal(*source.sourceText);
     writer.raw(" => ");
     const CatalogMessage &first = *source.messages.front();
-    if (source.messages.size() == 1 && first.comment().isEmpty() && !first.isPlural()) {
+    if (source.messages.size() == 1 && first.comment().isEmpty() && !first.isPlural()
+        && !first.translation().isEmpty()) {
         writeForms(writer, first);
     } else {
         writer.raw("[");

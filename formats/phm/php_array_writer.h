@@ -23,21 +23,21 @@
 //             for now, the slot keeps the layout stable when it is filled.
 //   messages  context ('' for none) -> source text -> entry, contexts and
 //             source texts in the order each first occurs. An entry is
-//             either a string, the translation of the message with an empty
-//             comment that is not a numerus message, or an array comment
-//             ('' for none) -> forms, where forms is the translation string
-//             of an ordinary message or the list of all translations of a
-//             numerus message.
+//             either a non-empty string, the translation of the message with
+//             an empty comment that is not a numerus message, or an array
+//             comment ('' for none) -> forms, where forms is the translation
+//             string of an ordinary message ('' when it has none) or the
+//             list of all translations of a numerus message.
 //
 // Nested arrays let PHP find a message with two hash lookups on the strings
 // the caller passes, which are usually interned literals with their hash
 // already known; no key has to be built per lookup. The common case, a
-// message without comment or plural forms, costs no array of its own.
+// message without comment or plural forms, costs no array of its own, and
+// a string entry can be returned as it is.
 //
 // The messages written are those of compiled_message_selection.h. When
 // several written messages share context, source text and comment, the
-// first is kept, as a lookup in the PHM file finds the first. An ordinary
-// message without translation is written with ''. Every text is written as
+// first is kept, as a lookup in the PHM file finds the first. Every text is written as
 // a single-quoted PHP literal in which only '\' and ''' are escaped, so no
 // byte of a text (NUL, invalid UTF-8, "?>", "<?php" included) can end the
 // literal or be taken for code. The file ends with the line "]];", which

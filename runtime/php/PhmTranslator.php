@@ -30,23 +30,21 @@ final class PhmTranslator
     private const COMPILED_VERSION = 1;
 
     /**
-     * Compiled layout: context => source => entry. PHM layout: hash => bucket.
+     * The compiled layout: context => source => entry (empty for PHM data).
      * @var array<int|string, mixed>
      */
-    private array $messages;
+    private array $messages = [];
     /**
-     * The context table of a PHM file; null for the compiled layout.
+     * The tables of a PHM file: hash => bucket, and the contexts; null for
+     * the compiled layout.
      * @var array<int, mixed>|null
      */
-    private ?array $contexts;
-    private string $language;
-
-    private function __construct(array $messages, ?array $contexts, string $language)
-    {
-        $this->messages = $messages;
-        $this->contexts = $contexts;
-        $this->language = $language;
-    }
+    private ?array $phmMessages = null;
+    /** @var array<int, mixed> */
+    private array $phmContexts = [];
+    private string $language = '';
+    /** The first warning of the include in progress (see fromFile()). */
+    private static ?string $includeWarning = null;
 
     /**
      * Loads a compiled PHP file (a name ending in ".php", loaded with include)
@@ -65,8 +63,27 @@ final class PhmTranslator
     {
         $error = null;
         if (str_ends_with($path, '.php')) {
-            $data = self::includeCompiled($path, $error);
-            return $data === null ? null : self::fromCompiled($data, $path, $error);
+            // The include inline: this is the load of every request.
+            self::$includeWarning = null;
+            set_error_handler('PhmTranslator::noteIncludeWarning');
+            try {
+                $data = include $path[0] === '/' ? $path : self::includeName($path);
+            } catch (\Throwable $exception) {
+                restore_error_handler();
+                $error = self::describeThrown($path, $exception);
+                return null;
+            }
+            restore_error_handler();
+            if (is_array($data) && ($data['version'] ?? null) === self::COMPILED_VERSION
+                && is_array($data['messages'] ?? null)) {
+                $translator = new self();
+                $translator->messages = $data['messages'];
+                $language = $data['language'] ?? '';
+                $translator->language = is_string($language) ? $language : '';
+                return $translator;
+            }
+            $error = self::describeNotCompiled($path, $data);
+            return null;
         }
         if ($cacheDirectory !== null) {
             return self::fromCachedPhm($path, $cacheDirectory, $error);
@@ -85,7 +102,13 @@ final class PhmTranslator
     {
         $error = null;
         $value = self::unserializePhm($data, $name, $error);
-        return $value === null ? null : new self($value['messages'], $value['contexts'], '');
+        if ($value === null) {
+            return null;
+        }
+        $translator = new self();
+        $translator->phmMessages = $value['messages'];
+        $translator->phmContexts = $value['contexts'];
+        return $translator;
     }
 
     /**
@@ -117,11 +140,12 @@ final class PhmTranslator
 
     /**
      * A translator without translations: every lookup returns its source
-     * text. Useful when no file exists for the user's language.
+     * text. Useful when no file exists for the user's language. (So is
+     * new PhmTranslator().)
      */
     public static function untranslated(): self
     {
-        return new self([], null, '');
+        return new self();
     }
 
     /**
@@ -131,20 +155,18 @@ final class PhmTranslator
      */
     public function translate(?string $context, string $sourceText, ?string $comment = null): string
     {
-        if ($this->contexts === null) {
-            // The compiled layout, inline: this is the call an application
-            // makes most.
-            $sources = $this->messages[$context ?? ''] ?? null;
-            if (!is_array($sources)) {
-                return $sourceText;
+        // The common case of the compiled layout inline, as this is the call
+        // an application makes most: a string entry is the translation of
+        // the message without comment.
+        // The compiled file holds no empty string entries, and a PHM
+        // translator has no compiled messages.
+        if ($comment === null) {
+            $entry = $this->messages[$context ?? ''][$sourceText] ?? null;
+            if (is_string($entry)) {
+                return $entry;
             }
-            $entry = $sources[$sourceText] ?? null;
-            if (is_string($entry) && ($comment === null || $comment === '')) {
-                return $entry === '' ? $sourceText : $entry;
-            }
-            return self::compiledEntry($entry, $comment ?? '') ?? $sourceText;
         }
-        return $this->findInPhm($context ?? '', $sourceText, $comment ?? '') ?? $sourceText;
+        return $this->find($context ?? '', $sourceText, $comment ?? '') ?? $sourceText;
     }
 
     /**
@@ -163,12 +185,7 @@ final class PhmTranslator
      */
     public function has(?string $context, string $sourceText, ?string $comment = null): bool
     {
-        if ($this->contexts === null) {
-            $sources = $this->messages[$context ?? ''] ?? null;
-            return is_array($sources)
-                && self::compiledEntry($sources[$sourceText] ?? null, $comment ?? '') !== null;
-        }
-        return $this->findInPhm($context ?? '', $sourceText, $comment ?? '') !== null;
+        return $this->find($context ?? '', $sourceText, $comment ?? '') !== null;
     }
 
     /**
@@ -220,6 +237,17 @@ final class PhmTranslator
 
     // --- Lookups -----------------------------------------------------------
 
+    /** The non-empty translation of the message, or null. */
+    private function find(string $context, string $sourceText, string $comment): ?string
+    {
+        if ($this->phmMessages !== null) {
+            return $this->findInPhm($context, $sourceText, $comment);
+        }
+        $sources = $this->messages[$context] ?? null;
+        return is_array($sources) ? self::compiledEntry($sources[$sourceText] ?? null, $comment)
+                                  : null;
+    }
+
     /** The non-empty translation that a compiled entry holds for the comment. */
     private static function compiledEntry(mixed $entry, string $comment): ?string
     {
@@ -239,7 +267,7 @@ final class PhmTranslator
     /** The non-empty translation of the first matching message of a PHM file. */
     private function findInPhm(string $context, string $sourceText, string $comment): ?string
     {
-        $bucket = $this->messages[self::messageHash($context, $sourceText, $comment)] ?? null;
+        $bucket = $this->phmMessages[self::messageHash($context, $sourceText, $comment)] ?? null;
         if (!is_array($bucket)) {
             return null;
         }
@@ -248,7 +276,7 @@ final class PhmTranslator
             if ($index === null) {
                 $storedContext = '';
             } elseif (is_int($index)) {
-                $storedContext = $this->contexts[$index] ?? null;
+                $storedContext = $this->phmContexts[$index] ?? null;
             } else {
                 continue;
             }
@@ -287,55 +315,47 @@ final class PhmTranslator
      * or does not compile. Warnings of the include go to a handler of our
      * own, so an application's error handler never sees them.
      */
-    private static function includeCompiled(string $path, ?string &$error): mixed
+    /**
+     * The name to include for a path that does not start with '/': one that
+     * PHP looks up from the working directory, never on the include path.
+     */
+    private static function includeName(string $path): string
     {
-        // A relative name is found from the working directory, never on the
-        // include path.
-        $resolved = $path !== '' && $path[0] !== '/' && !str_contains($path, '://')
-            ? './' . $path : $path;
-        $warning = null;
-        set_error_handler(static function (int $level, string $message) use (&$warning): bool {
-            $warning ??= $message;
-            return true;
-        });
-        try {
-            $data = include $resolved;
-        } catch (\ParseError $exception) {
-            $error = self::describeParseError($path, $exception);
-            return null;
-        } catch (\Throwable $exception) {
-            $error = "$path: not a translation file: " . $exception->getMessage();
-            return null;
-        } finally {
-            restore_error_handler();
-        }
-        if ($data === false && $warning !== null) {
-            $error = self::describeUnopened($path, $warning);
-            return null;
-        }
-        return $data;
+        return $path === '' || str_contains($path, '://') ? $path : './' . $path;
     }
 
-    private static function fromCompiled(mixed $data, string $path, ?string &$error): ?self
+    private static function describeThrown(string $path, \Throwable $exception): string
     {
+        if ($exception instanceof \ParseError) {
+            return self::describeParseError($path, $exception);
+        }
+        return "$path: not a translation file: " . $exception->getMessage();
+    }
+
+    /** The error handler during an include: keeps the first text, shows nothing. */
+    public static function noteIncludeWarning(int $level, string $message): bool
+    {
+        self::$includeWarning ??= $message;
+        return true;
+    }
+
+    /** Why what a compiled file returned is not a compiled catalogue. */
+    private static function describeNotCompiled(string $path, mixed $data): string
+    {
+        if ($data === false && self::$includeWarning !== null) {
+            return self::describeUnopened($path, self::$includeWarning);
+        }
         if ($data === 1 && !self::endsCompiled($path)) {
             // No return statement ran: the file was cut within its first line.
-            $error = "$path: truncated";
-            return null;
+            return "$path: truncated";
         }
         if (!is_array($data) || !is_array($data['messages'] ?? null)) {
-            $error = "$path: not a translation file";
-            return null;
+            return "$path: not a translation file";
         }
         $version = $data['version'] ?? null;
-        if ($version !== self::COMPILED_VERSION) {
-            $error = "$path: not a translation file: layout version "
-                . (is_int($version) ? (string) $version : 'missing')
-                . ' (this runtime reads ' . self::COMPILED_VERSION . ')';
-            return null;
-        }
-        $language = $data['language'] ?? '';
-        return new self($data['messages'], null, is_string($language) ? $language : '');
+        return "$path: not a translation file: layout version "
+            . (is_int($version) ? (string) $version : 'missing')
+            . ' (this runtime reads ' . self::COMPILED_VERSION . ')';
     }
 
     private static function describeParseError(string $path, \ParseError $exception): string
@@ -448,10 +468,9 @@ final class PhmTranslator
             . md5(implode(':', [$stat['ino'], $stat['size'], $stat['mtime'], $stat['ctime']]))
             . '.php';
         if (is_file($copy)) {
-            $data = self::includeCompiled($copy, $copyError);
-            if (is_array($data) && ($data['version'] ?? null) === self::COMPILED_VERSION
-                && is_array($data['messages'] ?? null)) {
-                return new self($data['messages'], null, '');
+            $translator = self::fromFile($copy);
+            if ($translator !== null) {
+                return $translator;
             }
         }
 
@@ -462,7 +481,9 @@ final class PhmTranslator
         }
         $messages = self::compiledMessages($value['contexts'], $value['messages']);
         self::writeCopy($directory, $stem, $copy, $messages);
-        return new self($messages, null, '');
+        $translator = new self();
+        $translator->messages = $messages;
+        return $translator;
     }
 
     /** Why the directory may not hold code, or null when it may. */
@@ -504,8 +525,9 @@ final class PhmTranslator
                 }
                 $entry = $messages[$context][$source] ?? null;
                 if ($entry === null) {
-                    $messages[$context][$source]
-                        = $comment === '' ? $translation : [$comment => $translation];
+                    // As in a compiled file, a string entry is never empty.
+                    $messages[$context][$source] = $comment === '' && $translation !== ''
+                        ? $translation : [$comment => $translation];
                 } elseif (is_string($entry)) {
                     if ($comment !== '') {
                         $messages[$context][$source] = ['' => $entry, $comment => $translation];
