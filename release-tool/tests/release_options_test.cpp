@@ -17,7 +17,8 @@ QString describe(ReleaseCommand command, const ReleaseSettings &settings, const 
                .arg(settings.phmOutputName)
                .arg(settings.tsFileCount)
                .arg(files.join(QLatin1Char(',')))
-        + (settings.phmOutputIsTsFile ? QStringLiteral(" clash") : QString());
+        + (settings.phmOutputIsTsFile ? QStringLiteral(" clash") : QString())
+        + (settings.phpArray ? QStringLiteral(" phparray") : QString());
 }
 
 TEST(ReleaseOptions, ParsesBothPasses)
@@ -69,6 +70,14 @@ TEST(ReleaseOptions, ParsesBothPasses)
             "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 files=[de.ts]" },
         { { "-phm", "all.phm" },
             "usage verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=0 files=[]" },
+        { { "-phparray", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts] "
+            "phparray" },
+        { { "de.ts", "-phparray", "-phm", "all.phm" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 files=[de.ts] "
+            "phparray" },
+        { { "-phpArray", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[de.ts]" },
     };
     for (const auto &row : rows) {
         const QStringList arguments = QStringList { "phrasebake" } + row.arguments;
