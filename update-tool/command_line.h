@@ -1,8 +1,10 @@
 // The command line of phrasegrab:
 //     phrasegrab [options] [source-path] -ts ts-files
 // Arguments are read left to right; the first error prints its message and
-// ends the run with status 1 before anything is extracted or written. The
-// source directory is scanned as soon as it is read.
+// ends the run with status 1 before anything is extracted or written;
+// -help (usage on standard error) and -version (name and version on standard
+// output) end it with status 0. The source directory is scanned as soon as
+// it is read.
 #pragma once
 
 #include "update-tool/update_flags.h"
@@ -26,11 +28,15 @@ struct UpdateRequest {
     QSet<QString> otherTemplates;
     // Plain arguments met: the source path and the TS files together.
     int fileArgumentCount = 0;
+    // An existing TS file was left out because it is not writable.
+    bool skippedTsFile = false;
+    // Some directory or file name of the source tree could not be read.
+    bool scanIncomplete = false;
 };
 
 enum class CommandLineResult {
     Run, // go on with extraction and update
-    ExitSuccess, // help was shown
+    ExitSuccess, // help or the version was shown
     ExitFailure, // an error was shown
 };
 

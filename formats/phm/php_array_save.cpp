@@ -2,27 +2,25 @@
 #include "formats/phm/php_array_save.h"
 
 #include "catalog/catalog_io_options.h"
+#include "catalog/guarded_save.h"
 #include "formats/phm/php_array_writer.h"
 
-#include <QSaveFile>
+#include <QBuffer>
 
 bool savePhpArrayFile(
     const MessageCatalog &catalog, const QString &fileName, CatalogIoOptions &options)
 {
-    // The file is code that PHP runs, so it is never written in place: a cut
-    // short file would fail to compile and take the application's
-    // translations with it. QSaveFile writes beside it, syncs and renames.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        options.addDiagnostic(
-            QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
-        return false;
-    }
-    if (!writePhpArrayFile(catalog, file, options) || file.error() != QFileDevice::NoError
-        || !file.commit()) {
-        options.addDiagnostic(
-            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-        file.cancelWriting();
+    // The file is code that PHP runs, so a cut file would not compile and
+    // take the application's translations with it: it goes through the
+    // guarded save, never in place by hand.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writePhpArrayFile(catalog, buffer, options); // a buffer takes every write
+    buffer.close();
+    QString diagnostic;
+    if (saveFileContents(fileName, bytes, SaveGuard(), &diagnostic) == SaveOutcome::Failed) {
+        options.addDiagnostic(diagnostic);
         return false;
     }
     return true;

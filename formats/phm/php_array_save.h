@@ -6,9 +6,9 @@
 class MessageCatalog;
 struct CatalogIoOptions;
 
-// Writes the compiled PHP file (php_array_writer.h) through a temporary file
-// beside fileName that replaces it only when everything was written, so an
-// earlier file stays whole when the save fails. False after appending
-// "Cannot create <file>: <reason>" or "Cannot write <file>: <reason>".
+// Writes the compiled PHP file (php_array_writer.h) through the guarded save
+// of catalog/guarded_save.h: the file is replaced as a whole or not at all,
+// and left alone when it already holds the same bytes. False after appending
+// the guarded save's "Cannot create ..." or "Cannot write ..." diagnostic.
 bool savePhpArrayFile(
     const MessageCatalog &catalog, const QString &fileName, CatalogIoOptions &options);
