@@ -33,7 +33,9 @@ bool readToEnd(int descriptor, QByteArray *bytes, QString *error, qint64 limit)
             *error = inputTooLargeText(limit);
             return false;
         }
-        capacity = qMax(remaining + 1, qint64(1));
+        // Files of /proc say 0 and have content all the same.
+        if (remaining > 0)
+            capacity = remaining + 1;
     }
     qint64 used = 0;
     for (;;) {

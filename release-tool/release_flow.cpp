@@ -6,6 +6,7 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/phm/php_array_save.h"
 #include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
@@ -67,6 +68,17 @@ bool releaseCatalog(
     }
     if (!options.diagnostics.isEmpty())
         printWarning(options.diagnosticText());
+
+    if (settings.phpArray) {
+        const QString phpName = outputName + QLatin1String(".php");
+        CatalogIoOptions phpOptions;
+        phpOptions.skipUnfinished = settings.ignoreUnfinished;
+        if (!savePhpArrayFile(catalog, phpName, phpOptions)) {
+            printWarning(QStringLiteral("phrasebake error: cannot save '%1': %2\n")
+                             .arg(phpName, phpOptions.diagnosticText()));
+            return false;
+        }
+    }
     return true;
 }
 

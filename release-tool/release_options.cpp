@@ -16,6 +16,8 @@ ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettin
             settings->removeIdentical = true;
         } else if (argument == QLatin1String("-nounfinished")) {
             settings->ignoreUnfinished = true;
+        } else if (argument == QLatin1String("-phparray")) {
+            settings->phpArray = true;
         } else if (argument == QLatin1String("-silent")) {
             settings->verbose = false;
         } else if (argument == QLatin1String("-verbose")) {

@@ -25,6 +25,9 @@ struct ReleaseSettings {
     bool verbose = true; // -silent clears, -verbose sets; the last one wins
     bool ignoreUnfinished = false; // -nounfinished
     bool removeIdentical = false; // -removeidentical
+    // -phparray: beside each PHM file also the compiled PHP file named after
+    // it with ".php" appended (de.phm.php).
+    bool phpArray = false;
     QString phmOutputName; // -phm <name>; empty means one PHM file per TS file
     int tsFileCount = 0; // arguments that are neither options nor the -phm value
     // The PHM output name is also one of those arguments. The second pass

@@ -614,6 +614,84 @@ TEST_F(Phrasebake, FailedWriteKeepsEarlierFile)
     EXPECT_EQ("de.phm de.ts", listing().toStdString());
 }
 
+// The compiled PHP file of the documented example.
+const char examplePhpArray[]
+    = "<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
+      "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+      "'Main' => [\n'Help' => 'Hilfe',\n],\n"
+      "'Help' => [\n'Main' => 'Start',\n],\n"
+      "'' => [\n'Open' => ['verb' => '\xc3\x96"
+      "ffnen'],\n],\n"
+      "]];\n";
+
+TEST_F(Phrasebake, PhpArrayBesidePhmFiles)
+{
+    writeFile("de.ts", exampleTs);
+    writeFile("fr.ts20", tsFile("Main", finishedMessage("Help", "Aide")));
+    const ProgramRun perFile = run({ "-phparray", "de.ts", "fr.ts20" });
+    EXPECT_EQ(0, perFile.status);
+    // The report and the PHM files are those of a run without the option.
+    EXPECT_EQ("Updating 'de.phm'...\n\n"
+              "    Generated 3 translation(s) (2 finished and 1 unfinished)\n\n"
+              "    Ignored 1 untranslated source text(s)\n\n"
+              "Updating 'fr.phm'...\n\n"
+              "    Generated 1 translation(s) (1 finished and 0 unfinished)\n\n",
+        perFile.standardError.toStdString());
+    EXPECT_EQ(examplePhm, readFile("de.phm").toStdString());
+    EXPECT_EQ(examplePhpArray, readFile("de.phm.php").toStdString());
+    EXPECT_EQ("de.phm de.phm.php de.ts fr.phm fr.phm.php fr.ts20", listing().toStdString());
+
+    const ProgramRun combined
+        = run({ "-silent", "-nounfinished", "de.ts", "-phparray", "-phm", "all.phm" });
+    EXPECT_EQ(0, combined.status);
+    EXPECT_EQ("", combined.standardError.toStdString());
+    EXPECT_EQ(examplePhmWithoutUnfinished, readFile("all.phm").toStdString());
+    EXPECT_EQ("<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
+              "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+              "'Main' => [\n'Help' => 'Hilfe',\n],\n"
+              "'' => [\n'Open' => ['verb' => '\xc3\x96"
+              "ffnen'],\n],\n"
+              "]];\n",
+        readFile("all.phm.php").toStdString());
+}
+
+TEST_F(Phrasebake, PhpArraySaveFailures)
+{
+    writeFile("de.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    ASSERT_TRUE(QDir(path(".")).mkdir("de.phm.php"));
+    const ProgramRun blocked = run({ "-silent", "-phparray", "de.ts" });
+    EXPECT_EQ(1, blocked.status);
+    EXPECT_EQ("phrasebake error: cannot save 'de.phm.php': "
+              "Cannot create de.phm.php: Is a directory\n\n",
+        blocked.standardError.toStdString());
+    ASSERT_TRUE(QDir(path(".")).rmdir("de.phm.php"));
+
+    // A write that fails in the middle keeps the earlier compiled file.
+    ASSERT_EQ(0, run({ "-silent", "-phparray", "de.ts" }).status);
+    const QByteArray earlier = readFile("de.phm.php");
+    // Numerus messages with a long second form: the PHM file holds only the
+    // first forms (about 220 KB), the compiled file all of them (850 KB).
+    QByteArray messages;
+    for (int i = 0; i < 3000; ++i) {
+        messages += "    <message numerus=\"yes\">\n        <source>Message "
+            + QByteArray::number(i) + "</source>\n        <translation><numerusform>N "
+            + QByteArray::number(i) + "</numerusform><numerusform>"
+            + QByteArray("Nachrichten ").repeated(20) + "</numerusform></translation>\n"
+            + "    </message>\n";
+    }
+    writeFile("de.ts", tsFile("Main", messages));
+    // Files up to 1000 blocks of 512 bytes: room for the PHM file only.
+    const ProgramRun result = runProgram("/bin/sh",
+        { "-c", "trap '' XFSZ; ulimit -f 1000; exec \"$0\" \"$@\"", program(), "-silent",
+            "-phparray", "de.ts" });
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("phrasebake error: cannot save 'de.phm.php': Cannot write de.phm.php: File too "
+              "large\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ(earlier.toStdString(), readFile("de.phm.php").toStdString());
+    EXPECT_EQ("de.phm de.phm.php de.ts", listing().toStdString());
+}
+
 // Real PHP on a file compiled from TS: multibyte texts, empty contexts and
 // comments, plural messages and colliding hashes.
 TEST_F(Phrasebake, PhpReadsCompiledFile)

@@ -22,7 +22,8 @@ QString describe(ReleaseCommand command, const ReleaseSettings &settings, const 
                 ? QStringLiteral(" placeholders=warn")
                 : settings.placeholderCheck == PlaceholderCheck::Error
                 ? QStringLiteral(" placeholders=error")
-                : QString());
+                : QString())
+        + (settings.phpArray ? QStringLiteral(" phparray") : QString());
 }
 
 TEST(ReleaseOptions, ParsesBothPasses)
@@ -98,6 +99,14 @@ TEST(ReleaseOptions, ParsesBothPasses)
             "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts]" },
         { { "-placeholders", "Warn", "de.ts" },
             "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[Warn,de.ts]" },
+        { { "-phparray", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts] "
+            "phparray" },
+        { { "de.ts", "-phparray", "-phm", "all.phm" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 files=[de.ts] "
+            "phparray" },
+        { { "-phpArray", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[de.ts]" },
     };
     for (const auto &row : rows) {
         const QStringList arguments = QStringList { "phrasebake" } + row.arguments;
