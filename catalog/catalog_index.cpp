@@ -81,7 +81,7 @@ void IdBuckets::add(size_t key, int id)
         return;
     }
     if (head < 0) {
-        m_overflow[size_t(~head)].push_back(id);
+        m_overflow[overflowSlot(head)].push_back(id);
         return;
     }
     size_t slot;
@@ -106,7 +106,7 @@ void IdBuckets::remove(size_t key, int id)
             m_heads.erase(it);
         return;
     }
-    const size_t slot = size_t(~*it);
+    const size_t slot = overflowSlot(*it);
     std::vector<int> &ids = m_overflow[slot];
     const auto found = std::find(ids.begin(), ids.end(), id);
     if (found != ids.end())

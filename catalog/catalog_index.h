@@ -41,11 +41,18 @@ public:
             visit(*it - 1);
             return;
         }
-        for (int id : m_overflow[size_t(~*it)])
+        for (int id : m_overflow[overflowSlot(*it)])
             visit(id);
     }
 
 private:
+    // The slot of m_overflow that a negative head names.
+    static size_t overflowSlot(int head)
+    {
+        const int slot = ~head;
+        return size_t(slot);
+    }
+
     // id + 1, or ~slot of m_overflow when the key has several (0 only
     // for a moment, while a key is added).
     QHash<size_t, int> m_heads;

@@ -249,7 +249,7 @@ void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots
 void MessageCatalog::splitLanguageCode(
     const QString &code, QLocale::Language *language, QLocale::Territory *country)
 {
-    const int underscore = code.indexOf(QLatin1Char('_'));
+    const qsizetype underscore = code.indexOf(QLatin1Char('_'));
     const QLocale locale(code);
     *language = locale.language();
     *country = underscore >= 0 ? locale.territory() : QLocale::AnyTerritory;
@@ -295,7 +295,7 @@ QStringList MessageCatalog::fittedTranslations(
     QLocale::Language language;
     QLocale::Territory country;
     splitLanguageCode(targetLanguage(), &language, &country);
-    const QStringList translations = fittedTranslations(message, language, country);
+    QStringList translations = fittedTranslations(message, language, country);
     if (message.translations().size() > translations.size() && result) {
         options.addDiagnostic(QStringLiteral(
             "Removed plural forms as the target language has less forms.\n"

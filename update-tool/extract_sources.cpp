@@ -3,18 +3,20 @@
 
 #include "catalog/warning_channel.h"
 
-void extractSources(
+bool extractSources(
     const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options)
 {
+    bool complete = true;
     const QString format = QStringLiteral("php");
     for (const SourcePair &pair : pairs) {
         options.fallbackContext.clear();
         if (!pair.phpFile.isEmpty())
-            extracted.load(pair.phpFile, options, format);
+            complete &= extracted.load(pair.phpFile, options, format);
         if (!pair.templateFile.isEmpty())
-            extracted.load(pair.templateFile, options, format);
+            complete &= extracted.load(pair.templateFile, options, format);
     }
     const QString diagnostics = options.diagnosticText();
     if (!diagnostics.isEmpty())
         printWarning(diagnostics);
+    return complete;
 }

@@ -11,6 +11,7 @@
 
 // Loads every pair, PHP file first, into the catalogue through the "php"
 // loader, each pair starting without a default context. The collected load
-// diagnostics (unreadable files) are printed once at the end.
-void extractSources(
+// diagnostics (unreadable files) are printed once at the end. False when
+// some file could not be read.
+bool extractSources(
     const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options);

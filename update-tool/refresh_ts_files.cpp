@@ -54,9 +54,11 @@ void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
 } // namespace
 
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
-    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags)
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
+    bool *anyWouldChange)
 {
     bool failed = false;
+    const bool checkOnly = flags.testFlag(UpdateFlag::CheckOnly);
     QString report;
     const bool verbose = flags.testFlag(UpdateFlag::Verbose);
     for (const QString &fileName : tsFiles) {
@@ -65,6 +67,11 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         options.sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
         const QString displayName = QDir::current().relativeFilePath(fileName);
 
+        // Taken before the file is read: an edit made while the update runs
+        // then shows as a different file when it is to be replaced.
+        SaveGuard guard;
+        guard.expectedIdentity = fileIdentity(fileName);
+        guard.checkOnly = checkOnly;
         if (!loadExisting(fileName, catalog, options, sourceLanguage, targetLanguage)) {
             failed = true;
             continue;
@@ -93,9 +100,15 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         if (flags.testFlag(UpdateFlag::DropObsolete))
             merged.dropObsolete();
         merged.dropContextCommentMarkers();
-        if (!merged.save(fileName, options, autoFormat)) {
+        SaveOutcome outcome = SaveOutcome::Failed;
+        if (!merged.save(fileName, options, autoFormat, guard, &outcome)) {
             printWarning(options.diagnosticText());
             failed = true;
+        }
+        if (outcome == SaveOutcome::WouldChange) {
+            printWarning(QStringLiteral("phrasegrab check: '%1' would change.\n").arg(displayName));
+            if (anyWouldChange)
+                *anyWouldChange = true;
         }
     }
     return failed;

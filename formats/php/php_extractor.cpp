@@ -5,6 +5,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/php/generated_file_marker.h"
 #include "formats/php/php_scanner.h"
 
 #include <QByteArray>
@@ -31,6 +32,10 @@ public:
 private:
     // Every token, for the parts of a call.
     void advance() { m_token = m_scanner.nextToken(); }
+    // Inside the argument list: every token but comments, which are passed
+    // over like white space; those beginning with ':' still join the pending
+    // extra comment, so the call being read gets them.
+    void advanceInArguments();
     // For the main loop, which passes over everything but calls, class
     // declarations, ':' comments and, while an extra comment is pending, the
     // ';' and '}' that end it.
@@ -99,18 +104,30 @@ void PhpCallParser::parseClass()
     }
 }
 
-// The token after the call is left for the main loop, whatever happened.
+void PhpCallParser::advanceInArguments()
+{
+    advance();
+    while (m_token == PhpToken::Comment) {
+        const QStringView text = m_scanner.commentText();
+        if (text.startsWith(u':'))
+            m_pendingExtraComment.append(text.mid(1));
+        advance();
+    }
+}
+
+// The token after the call is left for the main loop, whatever happened. A
+// comment between the name and '(' is no part of a call.
 void PhpCallParser::parseTr()
 {
     advance();
     if (m_token != PhpToken::OpenParenthesis)
         return;
-    advance();
+    advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
     m_comment.clear();
     if (m_token == PhpToken::Comma) {
-        advance();
+        advanceInArguments();
         readStringOrNullArgument(m_comment);
     }
     if (!m_sourceText.isEmpty())
@@ -122,16 +139,16 @@ void PhpCallParser::parseTranslate()
     advance();
     if (m_token != PhpToken::OpenParenthesis)
         return;
-    advance();
+    advanceInArguments();
     QString context;
     if (!readStringArgument(context) || m_token != PhpToken::Comma)
         return;
-    advance();
+    advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
     m_comment.clear();
     if (m_token == PhpToken::Comma) {
-        advance();
+        advanceInArguments();
         readStringOrNullArgument(m_comment);
     }
     if (!m_sourceText.isEmpty())
@@ -150,10 +167,10 @@ bool PhpCallParser::readStringArgument(QString &target)
             return false;
         }
         target.append(m_scanner.stringText());
-        advance();
+        advanceInArguments();
         if (m_token != PhpToken::Dot)
             return true;
-        advance();
+        advanceInArguments();
         if (m_token != PhpToken::StringLiteral) {
             warn("String used in translation is concatenated with an expression");
             return false;
@@ -166,7 +183,7 @@ bool PhpCallParser::readStringArgument(QString &target)
 void PhpCallParser::readStringOrNullArgument(QString &target)
 {
     if (!readStringArgument(target) && m_token == PhpToken::KeywordNull)
-        advance();
+        advanceInArguments();
 }
 
 void PhpCallParser::addMessage(const QString &context)
@@ -190,6 +207,14 @@ void PhpCallParser::warn(const char *text)
 
 bool loadPhpFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
+    // Compiled translation files can be large and hold every text of the
+    // catalogue; their first line is enough to leave them unread.
+    const QByteArray marker = generatedPhpFileMarker() + '\n';
+    if (device.peek(marker.size()) == marker) {
+        catalog.selectCodec("UTF-8");
+        return true;
+    }
+
     QString text;
     {
         const QByteArray bytes = device.readAll();

@@ -5,8 +5,13 @@
 // joined with '.') becomes one message, merged into the catalogue by identity.
 // A tr call takes the class context: the incoming fallbackContext, or else the
 // first class declared in the file. Comments beginning with ':' before a call
-// become its extra comment, up to the next ';' or '}'. The message's line is
-// that of the token after the last argument the call consumed.
+// or inside its argument list become its extra comment, up to the next ';' or
+// '}'; inside the argument list comments are passed over like white space.
+// The message's line is that of the token after the last argument the call
+// consumed (comments passed over).
+//
+// A file that begins with the line of generatedPhpFileMarker() is compiled
+// translations: it is left after its first bytes and yields no messages.
 //
 // Errors: none make the load fail. Unterminated strings and comments, and
 // arguments holding a variable or concatenated with an expression, print a
