@@ -427,6 +427,7 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
     writeFile("de.ts", ts);
     writeFile("fr.ts", ts);
     ASSERT_TRUE(QFile::link(path("de.ts"), path("soft.phm")));
+    ASSERT_TRUE(QFile::link(path("de.ts"), path("soft.php")));
     ASSERT_EQ(0, ::link(QFile::encodeName(path("de.ts")), QFile::encodeName(path("hard.phm"))));
     ASSERT_EQ(0, ::link(QFile::encodeName(path("fr.ts")), QFile::encodeName(path("de.phm"))));
     struct Row {
@@ -440,6 +441,7 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
         { { "-phm", "hard.phm", "fr.ts", "de.ts" }, "hard.phm" },
         // One file's PHM name is another input: refused before anything is read.
         { { "de.ts", "fr.ts" }, "de.phm" },
+        { { "-phparray", "de.ts", "-phm", "soft" }, "soft.php" },
     };
     for (const Row &row : rows) {
         const ProgramRun result = run(row.arguments);
@@ -453,8 +455,8 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
         EXPECT_EQ(ts.toStdString(), readFile("de.ts").toStdString());
         EXPECT_EQ(ts.toStdString(), readFile("fr.ts").toStdString());
     }
-    EXPECT_EQ("de.phm de.ts fr.ts hard.phm soft.phm", listing().toStdString());
-    for (const char *name : { "soft.phm", "hard.phm", "de.phm" })
+    EXPECT_EQ("de.phm de.ts fr.ts hard.phm soft.phm soft.php", listing().toStdString());
+    for (const char *name : { "soft.phm", "soft.php", "hard.phm", "de.phm" })
         QFile::remove(path(name));
 }
 
