@@ -153,9 +153,7 @@ int runRelease(const QStringList &arguments)
         }
     }
 
-    if (settings.placeholderCheck != PlaceholderCheck::Off
-        && !checkPlaceholders(inputs, settings.ignoreUnfinished,
-            settings.placeholderCheck == PlaceholderCheck::Error))
+    if (settings.placeholderCheck != PlaceholderCheck::Off && !checkPlaceholders(inputs, settings))
         return 1;
 
     MessageCatalog combinedCatalog;

@@ -343,6 +343,33 @@ TEST_F(Phrasebake, PlaceholderCheck)
     }
 }
 
+// The PHM file holds the first form of a plural message; the compiled PHP
+// file of -phparray holds every form, so then every form is checked.
+TEST_F(Phrasebake, PlaceholderCheckOfPluralForms)
+{
+    writeFile("fr.ts",
+        tsFile("Files",
+            "    <message numerus=\"yes\">\n        <source>%n file(s)</source>\n"
+            "        <translation>\n            <numerusform>%n fichier</numerusform>\n"
+            "            <numerusform>des fichiers</numerusform>\n        </translation>\n"
+            "    </message>\n"));
+    const ProgramRun firstForm = run({ "-silent", "-placeholders", "error", "fr.ts" });
+    EXPECT_EQ(0, firstForm.status);
+    EXPECT_EQ("", firstForm.standardError.toStdString());
+
+    QFile::remove(path("fr.phm"));
+    const ProgramRun allForms = run({ "-silent", "-phparray", "-placeholders", "error", "fr.ts" });
+    EXPECT_EQ(1, allForms.status);
+    EXPECT_EQ("phrasebake warning: fr.ts: context 'Files': the translation does not keep the "
+              "placeholders of its source text\n"
+              "    source text: \"%n file(s)\" (placeholders %n)\n"
+              "    translation: \"des fichiers\" (no placeholders)\n\n"
+              "phrasebake error: 1 translation(s) do not keep the placeholders of their source "
+              "texts; nothing is written\n\n",
+        allForms.standardError.toStdString());
+    EXPECT_EQ("fr.ts", listing().toStdString());
+}
+
 TEST_F(Phrasebake, NamesOutputAfterInput)
 {
     const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
