@@ -18,9 +18,10 @@
 // and read as a signed 32-bit number. A bucket holds every message of one
 // hash, four entries each, so a lookup compares the full texts.
 //
-// Whatever a file holds, a lookup only ever indexes arrays it has checked to
-// be arrays and returns strings it has checked to be strings, so no content
-// makes it throw, warn or return anything else.
+// Whatever data a file holds, a lookup only ever indexes arrays it has
+// checked to be arrays and returns strings it has checked to be strings, so
+// no content makes it throw, warn or return anything else. (A compiled file
+// is code, though: what it runs besides returning its array is its own.)
 
 declare(strict_types=1);
 
@@ -55,6 +56,10 @@ final class PhmTranslator
      * that directory, rebuilt when the PHM file changes. The copy is code, so
      * the directory must belong to the user PHP runs as and be writable by
      * nobody else; otherwise the load fails.
+     *
+     * A compiled file that cannot be opened raises PHP's warnings silenced
+     * with '@', which an error handler that honours error_reporting()
+     * passes over; nothing else of a load reaches an error handler.
      */
     public static function fromFile(string $path, ?string &$error = null,
                                     ?string $cacheDirectory = null): ?self
