@@ -7,6 +7,7 @@
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
 #include "formats/phm/php_array_save.h"
+#include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
 
@@ -147,6 +148,9 @@ int runRelease(const QStringList &arguments)
             return 1;
         }
     }
+
+    if (settings.placeholderCheck != PlaceholderCheck::Off && !checkPlaceholders(inputs, settings))
+        return 1;
 
     MessageCatalog combinedCatalog;
     for (const QString &fileName : inputs) {

@@ -282,6 +282,94 @@ TEST_F(Phrasebake, LeavesOutUnfinishedMessages)
     EXPECT_EQ(examplePhmWithoutUnfinished, readFile("de.phm").toStdString());
 }
 
+// -placeholders: the warning names the TS file and the message's location;
+// only what would be written is checked; "error" writes nothing at all.
+TEST_F(Phrasebake, PlaceholderCheck)
+{
+    const QByteArray clean = tsFile("Cart", finishedMessage("Total: %1", "Summe: %1"));
+    const QByteArray broken = tsFile("Cart",
+        "    <message>\n        <location filename=\"../pages/Cart.php\" line=\"12\"/>\n"
+        "        <source>%1 of %2</source>\n        <translation>%2 von</translation>\n"
+        "    </message>\n"
+        "    <message>\n        <source>%s has %d</source>\n"
+        "        <translation type=\"unfinished\">%d hat %s</translation>\n    </message>\n"
+        "    <message>\n        <source>Gone %1</source>\n"
+        "        <translation type=\"obsolete\">Weg</translation>\n    </message>\n"
+            + finishedMessage("Empty %1", "") + finishedMessage("50%% off", "50 % de remise"));
+    const std::string locatedWarning
+        = "phrasebake warning: fr.ts: ../pages/Cart.php:12: the translation does not keep the "
+          "placeholders of its source text\n"
+          "    source text: \"%1 of %2\" (placeholders %1 %2)\n"
+          "    translation: \"%2 von\" (placeholders %2)\n\n";
+    const std::string unfinishedWarning
+        = "phrasebake warning: fr.ts: context 'Cart': the translation does not keep the "
+          "placeholders of its source text\n"
+          "    source text: \"%s has %d\" (placeholders %s %d)\n"
+          "    translation: \"%d hat %s\" (placeholders %d %s)\n\n";
+    const struct {
+        QStringList arguments;
+        int status;
+        std::string standardError;
+        const char *listing;
+    } rows[] = {
+        { { "-silent", "-placeholders", "warn", "de.ts", "fr.ts" }, 0,
+            locatedWarning + unfinishedWarning, "de.phm de.ts fr.phm fr.ts" },
+        { { "-silent", "-placeholders", "error", "de.ts", "fr.ts" }, 1,
+            locatedWarning + unfinishedWarning
+                + "phrasebake error: 2 translation(s) do not keep the placeholders of their "
+                  "source texts; nothing is written\n\n",
+            "de.ts fr.ts" },
+        { { "-silent", "-nounfinished", "-placeholders", "error", "fr.ts", "-phm", "all.phm" }, 1,
+            locatedWarning
+                + "phrasebake error: 1 translation(s) do not keep the placeholders of their "
+                  "source texts; nothing is written\n\n",
+            "de.ts fr.ts" },
+        { { "-silent", "-placeholders", "error", "de.ts" }, 0, "", "de.phm de.ts fr.ts" },
+        // Without the option nothing is checked.
+        { { "-silent", "fr.ts" }, 0, "", "de.ts fr.phm fr.ts" },
+        { { "-placeholders", "strict", "de.ts" }, 1, usage, "de.ts fr.ts" },
+        { { "de.ts", "-placeholders" }, 1, usage, "de.ts fr.ts" },
+    };
+    for (const auto &row : rows) {
+        writeFile("de.ts", clean);
+        writeFile("fr.ts", broken);
+        for (const QString &name : QStringList { "de.phm", "fr.phm" })
+            QFile::remove(path(name));
+        const std::string arguments = row.arguments.join(' ').toStdString();
+        const ProgramRun result = run(row.arguments);
+        EXPECT_EQ(row.status, result.status) << arguments;
+        EXPECT_EQ(row.standardError, result.standardError.toStdString()) << arguments;
+        EXPECT_EQ(row.listing, listing().toStdString()) << arguments;
+    }
+}
+
+// The PHM file holds the first form of a plural message; the compiled PHP
+// file of -phparray holds every form, so then every form is checked.
+TEST_F(Phrasebake, PlaceholderCheckOfPluralForms)
+{
+    writeFile("fr.ts",
+        tsFile("Files",
+            "    <message numerus=\"yes\">\n        <source>%n file(s)</source>\n"
+            "        <translation>\n            <numerusform>%n fichier</numerusform>\n"
+            "            <numerusform>des fichiers</numerusform>\n        </translation>\n"
+            "    </message>\n"));
+    const ProgramRun firstForm = run({ "-silent", "-placeholders", "error", "fr.ts" });
+    EXPECT_EQ(0, firstForm.status);
+    EXPECT_EQ("", firstForm.standardError.toStdString());
+
+    QFile::remove(path("fr.phm"));
+    const ProgramRun allForms = run({ "-silent", "-phparray", "-placeholders", "error", "fr.ts" });
+    EXPECT_EQ(1, allForms.status);
+    EXPECT_EQ("phrasebake warning: fr.ts: context 'Files': the translation does not keep the "
+              "placeholders of its source text\n"
+              "    source text: \"%n file(s)\" (placeholders %n)\n"
+              "    translation: \"des fichiers\" (no placeholders)\n\n"
+              "phrasebake error: 1 translation(s) do not keep the placeholders of their source "
+              "texts; nothing is written\n\n",
+        allForms.standardError.toStdString());
+    EXPECT_EQ("fr.ts", listing().toStdString());
+}
+
 TEST_F(Phrasebake, NamesOutputAfterInput)
 {
     const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
