@@ -121,6 +121,58 @@ void loadCorpusFileByFile(benchmark::State &state)
 }
 BENCHMARK(loadCorpusFileByFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The corpus read into memory once: the loader next to its floor without the
+// file system, whose cost varies most from run to run on a busy machine.
+const QList<QByteArray> &corpusTexts()
+{
+    static const QList<QByteArray> texts = [] {
+        QList<QByteArray> result;
+        for (const QString &fileName : corpus().files) {
+            QFile file(fileName);
+            if (file.open(QIODevice::ReadOnly))
+                result.append(file.readAll());
+        }
+        return result;
+    }();
+    return texts;
+}
+
+void decodeCorpusInMemory(benchmark::State &state)
+{
+    if (!haveCorpus(state))
+        return;
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (const QByteArray &bytes : corpusTexts())
+            characters += QString::fromUtf8(bytes).size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes);
+}
+BENCHMARK(decodeCorpusInMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void loadCorpusInMemory(benchmark::State &state)
+{
+    if (!haveCorpus(state))
+        return;
+    for (auto _ : state) {
+        int messages = 0;
+        for (const QByteArray &bytes : corpusTexts()) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            MessageCatalog catalog;
+            CatalogIoOptions options;
+            options.inputFileName = QStringLiteral("corpus.php");
+            loadPhpFile(catalog, buffer, options);
+            messages += catalog.messageCount();
+        }
+        benchmark::DoNotOptimize(messages);
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes);
+}
+BENCHMARK(loadCorpusInMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // A PHP text of about 200 kB in the style of the corpus, with few repeats of
 // any one message.
 const QByteArray &generatedText()
