@@ -46,6 +46,7 @@ private:
     void parseClass();
     void parseTr();
     void parseTranslate();
+    void readArgumentsAfterSourceText();
     bool readStringArgument(QString &target);
     void readStringOrNullArgument(QString &target);
     void addMessage(const QString &context);
@@ -115,6 +116,17 @@ void PhpCallParser::advanceInArguments()
     }
 }
 
+// The arguments that may follow the source text: the comment, when a comma
+// introduces one. Later arguments are not examined.
+void PhpCallParser::readArgumentsAfterSourceText()
+{
+    m_comment.clear();
+    if (m_token != PhpToken::Comma)
+        return;
+    advanceInArguments();
+    readStringOrNullArgument(m_comment);
+}
+
 // The token after the call is left for the main loop, whatever happened. A
 // comment between the name and '(' is no part of a call.
 void PhpCallParser::parseTr()
@@ -125,11 +137,7 @@ void PhpCallParser::parseTr()
     advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
-    m_comment.clear();
-    if (m_token == PhpToken::Comma) {
-        advanceInArguments();
-        readStringOrNullArgument(m_comment);
-    }
+    readArgumentsAfterSourceText();
     if (!m_sourceText.isEmpty())
         addMessage(m_classContext);
 }
@@ -146,11 +154,7 @@ void PhpCallParser::parseTranslate()
     advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
-    m_comment.clear();
-    if (m_token == PhpToken::Comma) {
-        advanceInArguments();
-        readStringOrNullArgument(m_comment);
-    }
+    readArgumentsAfterSourceText();
     if (!m_sourceText.isEmpty())
         addMessage(context);
 }
