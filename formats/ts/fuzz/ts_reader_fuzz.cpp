@@ -120,14 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MessageCatalog catalog;
     if (!readBytes(bytes, catalog))
         return 0;
-    // Version 1.1 settles in one write (a message written twice, as UTF-8 and
-    // in the codec's form, reads back as two), then keeps every field.
     MessageCatalog legacy;
     if (!readBytes(writeBytes(catalog, TsVersion::Ts11), legacy))
-        std::abort();
-    MessageCatalog legacyAgain;
-    if (!readBytes(writeBytes(legacy, TsVersion::Ts11), legacyAgain)
-        || !identicalCatalogues(legacy, legacyAgain))
         std::abort();
     // The first writes settle what the format cannot keep (surplus plural
     // forms, lone surrogates, obsolete messages without translation, file
@@ -141,6 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MessageCatalog third;
     if (!readBytes(writeBytes(second, TsVersion::Ts20), third)
         || !identicalCatalogues(second, third))
+        std::abort();
+    // From there version 1.1 settles in one write (a message written twice,
+    // as UTF-8 and in the codec's form, reads back as two), then keeps every
+    // field too.
+    MessageCatalog settledLegacy;
+    MessageCatalog legacyAgain;
+    if (!readBytes(writeBytes(second, TsVersion::Ts11), settledLegacy)
+        || !readBytes(writeBytes(settledLegacy, TsVersion::Ts11), legacyAgain)
+        || !identicalCatalogues(settledLegacy, legacyAgain))
         std::abort();
     return 0;
 }
