@@ -18,7 +18,8 @@ class PhpCallParser {
 public:
     PhpCallParser(QStringView text, const QString &fileName, const QString &classContext,
         MessageCatalog &catalog)
-        : m_scanner(text, fileName)
+        : m_text(text)
+        , m_scanner(text, fileName)
         , m_fileName(fileName)
         , m_classContext(classContext)
         , m_catalog(catalog)
@@ -42,10 +43,13 @@ private:
     void parseTr();
     void parseTranslate();
     bool readStringArgument(QString &target);
-    void readStringOrNullArgument(QString &target);
-    void addMessage(const QString &context);
+    bool readStringOrNullArgument(QString &target);
+    void readCommentAndCount(const QString &context);
+    bool skipCountArgument();
+    void addMessage(const QString &context, int lineNumber, bool plural);
     void warn(const char *text);
 
+    QStringView m_text;
     PhpScanner m_scanner;
     QString m_fileName;
     QString m_classContext;
@@ -108,13 +112,7 @@ void PhpCallParser::parseTr()
     advance();
     if (!readStringArgument(m_sourceText))
         return;
-    m_comment.clear();
-    if (m_token == PhpToken::Comma) {
-        advance();
-        readStringOrNullArgument(m_comment);
-    }
-    if (!m_sourceText.isEmpty())
-        addMessage(m_classContext);
+    readCommentAndCount(m_classContext);
 }
 
 void PhpCallParser::parseTranslate()
@@ -129,13 +127,80 @@ void PhpCallParser::parseTranslate()
     advance();
     if (!readStringArgument(m_sourceText))
         return;
+    readCommentAndCount(context);
+}
+
+// The optional comment, and after a literal or null comment the optional
+// count that makes the message plural. The message's line is that of the
+// token after the comment, whether or not a count follows.
+void PhpCallParser::readCommentAndCount(const QString &context)
+{
     m_comment.clear();
+    bool plural = false;
     if (m_token == PhpToken::Comma) {
         advance();
-        readStringOrNullArgument(m_comment);
+        bool literalOrNull = readStringOrNullArgument(m_comment);
+        // PHP's null is NULL too; it stays an ordinary identifier for the
+        // line of a call without count.
+        if (!literalOrNull && m_token == PhpToken::Identifier
+            && m_scanner.identifierText().compare(u"null", Qt::CaseInsensitive) == 0) {
+            const int lineNumber = m_scanner.tokenStartLine();
+            advance();
+            literalOrNull = m_token == PhpToken::Comma;
+            if (!literalOrNull) {
+                if (!m_sourceText.isEmpty())
+                    addMessage(context, lineNumber, false);
+                return;
+            }
+        }
+        if (literalOrNull && m_token == PhpToken::Comma) {
+            const int lineNumber = m_scanner.tokenStartLine();
+            plural = skipCountArgument();
+            if (!m_sourceText.isEmpty())
+                addMessage(context, lineNumber, plural);
+            return;
+        }
     }
     if (!m_sourceText.isEmpty())
-        addMessage(context);
+        addMessage(context, m_scanner.tokenStartLine(), plural);
+}
+
+// Passes over the count after the comma that follows the comment, up to the
+// ',' or ')' that ends it at its own level (or a ';' or '}' that shows the
+// call is broken). The count is never read: parentheses, braces and
+// brackets are only balanced, strings and calls in it skipped. Brackets and
+// digits are no tokens, so the text between tokens is looked at too. True
+// when there was a count at all (a trailing comma is none).
+bool PhpCallParser::skipCountArgument()
+{
+    qsizetype gapStart = m_scanner.tokenEndIndex();
+    advance();
+    bool present = false;
+    int depth = 0;
+    for (;;) {
+        if (m_token == PhpToken::EndOfInput)
+            return present;
+        for (const QChar c : m_text.sliced(gapStart, m_scanner.tokenStartIndex() - gapStart)) {
+            if (c == u'[')
+                ++depth;
+            else if (c == u']' && depth > 0)
+                --depth;
+            if (!c.isSpace())
+                present = true;
+        }
+        const bool closing = m_token == PhpToken::CloseParenthesis
+            || m_token == PhpToken::CloseBrace || m_token == PhpToken::CloseTag;
+        if (depth == 0 && (closing || m_token == PhpToken::Comma || m_token == PhpToken::Semicolon))
+            return present;
+        if (m_token == PhpToken::OpenParenthesis || m_token == PhpToken::OpenBrace)
+            ++depth;
+        else if (closing && depth > 0)
+            --depth;
+        if (m_token != PhpToken::Comment)
+            present = true;
+        gapStart = m_scanner.tokenEndIndex();
+        advance();
+    }
 }
 
 // On failure the target keeps the literals read before the failing piece.
@@ -162,17 +227,23 @@ bool PhpCallParser::readStringArgument(QString &target)
 }
 
 // A comment argument that is neither a literal nor null leaves the call
-// standing; the message is added with whatever the target holds.
-void PhpCallParser::readStringOrNullArgument(QString &target)
+// standing; the message is added with whatever the target holds. True for a
+// literal or null comment, after which a count may follow.
+bool PhpCallParser::readStringOrNullArgument(QString &target)
 {
-    if (!readStringArgument(target) && m_token == PhpToken::KeywordNull)
-        advance();
+    if (readStringArgument(target))
+        return true;
+    if (m_token != PhpToken::KeywordNull)
+        return false;
+    advance();
+    return true;
 }
 
-void PhpCallParser::addMessage(const QString &context)
+void PhpCallParser::addMessage(const QString &context, int lineNumber, bool plural)
 {
-    CatalogMessage message(context, m_sourceText, m_comment, QString(), m_fileName,
-        m_scanner.tokenStartLine(), QStringList());
+    CatalogMessage message(
+        context, m_sourceText, m_comment, QString(), m_fileName, lineNumber, QStringList());
+    message.setPlural(plural);
     // The pending comment stays: every call up to the next ';' or '}' gets it.
     if (!m_pendingExtraComment.isEmpty())
         message.setExtraComment(m_pendingExtraComment.simplified());
