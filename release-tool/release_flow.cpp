@@ -6,6 +6,8 @@
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
 
+#include "phrase_version.h"
+
 bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
 {
     CatalogIoOptions options;
@@ -77,6 +79,9 @@ int runRelease(const QStringList &arguments)
     switch (parseReleaseArguments(arguments, &settings)) {
     case ReleaseCommand::ShowHelp:
         printWarning(releaseUsageText());
+        return 0;
+    case ReleaseCommand::ShowVersion:
+        printToolVersion("phrasebake");
         return 0;
     case ReleaseCommand::UsageError:
         printWarning(releaseUsageText());

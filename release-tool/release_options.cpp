@@ -8,8 +8,10 @@ ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettin
     QStringList tsFiles;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("-help"))
+        if (argument == QLatin1String("-help") || argument == QLatin1String("--help"))
             return ReleaseCommand::ShowHelp;
+        if (argument == QLatin1String("-version") || argument == QLatin1String("--version"))
+            return ReleaseCommand::ShowVersion;
         if (argument == QLatin1String("-removeidentical")) {
             settings->removeIdentical = true;
         } else if (argument == QLatin1String("-nounfinished")) {

@@ -3,9 +3,10 @@
 //
 //   phrasebake [options] ts-files [-phm phm-file]
 //
-// Arguments are compared exactly. -help, an unknown argument beginning with
-// '-' (a lone '-' included) and a trailing -phm end the first pass at once;
-// the first of them met decides the outcome.
+// Arguments are compared exactly. -help (or --help), -version (or
+// --version), an unknown argument beginning with '-' (a lone '-' included),
+// a trailing -phm and a -placeholders without warn or error end the first
+// pass at once; the first of them met decides the outcome.
 #pragma once
 
 #include <QString>
@@ -26,6 +27,7 @@ struct ReleaseSettings {
 enum class ReleaseCommand {
     Run, // process the files
     ShowHelp, // print the usage text, exit status 0
+    ShowVersion, // print name and version on standard output, exit status 0
     UsageError, // print the usage text, exit status 1
 };
 

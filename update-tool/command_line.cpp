@@ -5,6 +5,8 @@
 #include "catalog/warning_channel.h"
 #include "update-tool/source_scan.h"
 
+#include "phrase_version.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -103,6 +105,10 @@ CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &r
         if (argument == QLatin1String("-help") || argument == QLatin1String("--help")
             || argument == QLatin1String("-h")) {
             showUsage();
+            return CommandLineResult::ExitSuccess;
+        } else if (argument == QLatin1String("-version")
+            || argument == QLatin1String("--version")) {
+            printToolVersion("phrasegrab");
             return CommandLineResult::ExitSuccess;
         } else if (argument == QLatin1String("-no-obsolete")
             || argument == QLatin1String("-noobsolete")) {

@@ -1,8 +1,10 @@
 // The command line of phrasegrab:
 //     phrasegrab [options] [source-path] -ts ts-files
 // Arguments are read left to right; the first error prints its message and
-// ends the run with status 1 before anything is extracted or written. The
-// source directory is scanned as soon as it is read.
+// ends the run with status 1 before anything is extracted or written;
+// -help (usage on standard error) and -version (name and version on standard
+// output) end it with status 0. The source directory is scanned as soon as
+// it is read.
 #pragma once
 
 #include "update-tool/update_flags.h"
@@ -30,7 +32,7 @@ struct UpdateRequest {
 
 enum class CommandLineResult {
     Run, // go on with extraction and update
-    ExitSuccess, // help was shown
+    ExitSuccess, // help or the version was shown
     ExitFailure, // an error was shown
 };
 

@@ -3,6 +3,8 @@
 // PHM files it writes and real PHP reading them.
 #include "formats/phm/tests/php_check.h"
 
+#include "phrase_version.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -205,6 +207,35 @@ TEST_F(Phrasebake, CommandLineErrorsPrintUsage)
         EXPECT_EQ(row.status, result.status) << arguments;
         EXPECT_EQ(usage, result.standardError.toStdString()) << arguments;
         EXPECT_EQ("", result.standardOutput.toStdString()) << arguments;
+        EXPECT_EQ("de.ts", listing().toStdString()) << arguments;
+    }
+}
+
+// --help and -version are conventional extras: the version goes to standard
+// output, and a command-line error met first still decides.
+TEST_F(Phrasebake, HelpAndVersionOptions)
+{
+    writeFile("de.ts", exampleTs);
+    const std::string version = std::string("phrasebake ") + PHRASE_VERSION + "\n";
+    const struct {
+        QStringList arguments;
+        int status;
+        std::string standardError;
+        std::string standardOutput;
+    } rows[] = {
+        { { "--help" }, 0, usage, "" },
+        { { "de.ts", "--help" }, 0, usage, "" },
+        { { "-version" }, 0, "", version },
+        { { "--version", "de.ts" }, 0, "", version },
+        { { "-x", "-version" }, 1, usage, "" },
+        { { "-help", "-version" }, 0, usage, "" },
+    };
+    for (const auto &row : rows) {
+        const std::string arguments = row.arguments.join(' ').toStdString();
+        const ProgramRun result = run(row.arguments);
+        EXPECT_EQ(row.status, result.status) << arguments;
+        EXPECT_EQ(row.standardError, result.standardError.toStdString()) << arguments;
+        EXPECT_EQ(row.standardOutput, result.standardOutput.toStdString()) << arguments;
         EXPECT_EQ("de.ts", listing().toStdString()) << arguments;
     }
 }

@@ -7,7 +7,7 @@ namespace {
 
 QString describe(ReleaseCommand command, const ReleaseSettings &settings, const QStringList &files)
 {
-    const char *names[] = { "run", "help", "usage" };
+    const char *names[] = { "run", "help", "version", "usage" };
     return QStringLiteral("%1 verbose=%2 nounfinished=%3 removeidentical=%4 phm=[%5] count=%6 "
                           "files=[%7]")
                .arg(QLatin1String(names[int(command)]))
@@ -41,6 +41,16 @@ TEST(ReleaseOptions, ParsesBothPasses)
             "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
         { { "-help", "-x" },
             "help verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "--help", "de.ts" },
+            "help verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[de.ts]" },
+        { { "de.ts", "-version" },
+            "version verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts]" },
+        { { "--version", "-x" },
+            "version verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "-x", "--version" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[]" },
+        { { "-phm", "-version", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[-version] count=1 files=[de.ts]" },
         { { "de.ts", "fr.ts" },
             "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=2 files=[de.ts,fr.ts]" },
         { { "-silent", "-nounfinished", "-removeidentical", "de.ts" },

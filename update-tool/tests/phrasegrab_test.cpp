@@ -4,6 +4,8 @@
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
 
+#include "phrase_version.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -178,6 +180,33 @@ TEST_F(Phrasegrab, CommandLineErrorsAndHelp)
         EXPECT_EQ(result.errorText, row.expectedError) << qPrintable(row.arguments.join(' '));
         EXPECT_EQ(result.status, row.expectedStatus) << qPrintable(row.arguments.join(' '));
         EXPECT_TRUE(result.outputText.empty()) << qPrintable(row.arguments.join(' '));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
+}
+
+// -version prints on standard output and ends the run like -help; an error
+// met before it still decides.
+TEST_F(Phrasegrab, VersionOption)
+{
+    writeCartSources();
+    const std::string version = std::string("phrasegrab ") + PHRASE_VERSION + "\n";
+    const struct {
+        QStringList arguments;
+        int status;
+        std::string errorText;
+        std::string outputText;
+    } rows[] = {
+        { { "-version" }, 0, "", version },
+        { { "--version", "-bogus" }, 0, "", version },
+        { { "-silent", "src", "-version", "-ts", "de.ts" }, 0, "", version },
+        { { "-bogus", "--version" }, 1, "Unrecognized option '-bogus'\n", "" },
+        { { "-help", "-version" }, 0, usageText, "" },
+    };
+    for (const auto &row : rows) {
+        const RunResult result = run(row.arguments);
+        EXPECT_EQ(result.status, row.status) << qPrintable(row.arguments.join(' '));
+        EXPECT_EQ(result.errorText, row.errorText) << qPrintable(row.arguments.join(' '));
+        EXPECT_EQ(result.outputText, row.outputText) << qPrintable(row.arguments.join(' '));
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
 }

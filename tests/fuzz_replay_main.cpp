@@ -1,5 +1,6 @@
-// Plain main for the fuzz target: runs every file named on the command line,
-// or every file in a named directory, through LLVMFuzzerTestOneInput once.
+// Plain main for the fuzz targets: runs every file named on the command line,
+// or every file in a named directory, through LLVMFuzzerTestOneInput once, so
+// the seeds of a fuzz target are a test with any compiler.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
