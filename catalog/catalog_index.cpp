@@ -70,14 +70,6 @@ void removeLocations(IdBuckets &index, const CatalogMessage &message, int id)
     }
 }
 
-bool hasLocation(const CatalogMessage &message, const SourceLocation &location)
-{
-    if (!message.fileName().isEmpty() && message.lineNumber() == location.lineNumber
-        && message.fileName() == location.fileName)
-        return true;
-    return message.extraLocations().contains(location);
-}
-
 } // namespace
 
 void IdBuckets::add(size_t key, int id)
@@ -89,7 +81,7 @@ void IdBuckets::add(size_t key, int id)
         return;
     }
     if (head < 0) {
-        m_overflow[size_t(~head)].push_back(id);
+        m_overflow[overflowSlot(head)].push_back(id);
         return;
     }
     size_t slot;
@@ -114,7 +106,7 @@ void IdBuckets::remove(size_t key, int id)
             m_heads.erase(it);
         return;
     }
-    const size_t slot = size_t(~*it);
+    const size_t slot = overflowSlot(*it);
     std::vector<int> &ids = m_overflow[slot];
     const auto found = std::find(ids.begin(), ids.end(), id);
     if (found != ids.end())
@@ -183,7 +175,6 @@ int CatalogIndex::newId(const CatalogMessage &message)
 {
     const int id = int(m_pool.size());
     m_pool.append(message);
-    m_fileEpoch.push_back(0);
     return id;
 }
 
@@ -200,8 +191,10 @@ void CatalogIndex::appendWithKey(const CatalogMessage &message, const size_t *id
         m_order.insertAfter(lastId, id);
     ++m_count;
     addToIndexes(id, identity);
-    if (m_filesBuilt)
-        m_files[message.fileName()].entries.push_back(newFileEntry(id));
+    if (m_filesBuilt) {
+        FileRuns &file = m_files[message.fileName()];
+        walkOver(file, id, message.lineNumber(), file.tailId >= 0 && file.tailId == lastId);
+    }
     changed();
 }
 
@@ -223,28 +216,66 @@ int CatalogIndex::findOrAppend(const CatalogMessage &message)
     return best;
 }
 
-// Inserts after the id previous (-1: at the front); entry is the place of
-// the new message in its file's list.
-void CatalogIndex::insertAfter(
-    int previous, const CatalogMessage &message, FileList &list, size_t entry)
+int CatalogIndex::insertAfter(int previous, const CatalogMessage &message)
 {
-    if (previous >= 0 && nextId(previous) < 0) {
-        append(message);
-        return;
-    }
     leaveSequentialOrder();
     const int id = newId(message);
     m_order.insertAfter(previous, id);
     ++m_count;
     addToIndexes(id);
-    list.entries.insert(list.entries.begin() + qptrdiff(entry), newFileEntry(id));
     changed();
+    return id;
 }
 
-// The walk over the catalogue looks only at messages of the same file and
-// at the first other message after a stretch of them, so it runs over the
-// file's list: two entries that are not neighbours in the catalogue have
-// another file's message between them.
+// The walk of insertByLocation, one entry at a time: neighbour says whether
+// the entry follows the file's tail directly in the catalogue.
+void CatalogIndex::walkOver(FileRuns &file, int id, int lineNumber, bool neighbour)
+{
+    if (!neighbour) {
+        // Another file's message ended the run.
+        file.openRun = -1;
+        file.previousLine = 0;
+    }
+    if (lineNumber >= file.previousLine) {
+        if (file.openRun < 0) {
+            file.runs.emplace_back();
+            file.openRun = int(file.runs.size()) - 1;
+        }
+        std::multimap<int, int> &lines = file.runs[size_t(file.openRun)].lines;
+        lines.emplace_hint(lines.end(), lineNumber, id);
+        file.previousLine = lineNumber;
+    } else if (file.openRun >= 0) {
+        // A lower line starts a new run, in which it counts as line 0.
+        file.runs.emplace_back();
+        file.openRun = int(file.runs.size()) - 1;
+        file.runs.back().lines.emplace(0, id);
+        file.previousLine = 0;
+    }
+    file.tailId = id;
+}
+
+void CatalogIndex::buildFileRuns()
+{
+    m_files.clear();
+    int previousId = -1;
+    forEachId([&](int id) {
+        FileRuns &file = m_files[m_pool.at(id).fileName()];
+        walkOver(
+            file, id, m_pool.at(id).lineNumber(), file.tailId >= 0 && file.tailId == previousId);
+        previousId = id;
+    });
+    m_filesBuilt = true;
+}
+
+void CatalogIndex::dropFileRuns()
+{
+    m_files.clear();
+    m_filesBuilt = false;
+}
+
+// Every run offers one place: between two of its messages (score 2) when
+// the line falls inside its range, else in front of it or right after it
+// (score 1). The best score wins, then the longer run, then the earlier one.
 void CatalogIndex::insertByLocation(const CatalogMessage &message)
 {
     const int line = message.lineNumber();
@@ -253,112 +284,64 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
         return;
     }
     if (!m_filesBuilt)
-        buildFileLists();
+        buildFileRuns();
     const auto found = m_files.find(message.fileName());
     if (found == m_files.end()) {
         append(message);
         return;
     }
-    FileList &list = *found;
-
-    // A position: in front of an id, right after it, or at the end (id -1);
-    // entry is where the message then goes in the file's list.
-    struct Position {
-        int id = -1;
-        bool after = false;
-        size_t entry = 0;
-    };
-    Position bestPosition, runPosition;
-    int bestScore = 0, bestSize = 0;
-    int runScore = 0, runSize = 0;
-    int previousLine = 0;
-    auto closeRun = [&] {
-        if (runScore > bestScore || (runScore == bestScore && runSize > bestSize)) {
-            bestPosition = runPosition;
-            bestScore = runScore;
-            bestSize = runSize;
+    FileRuns &file = *found;
+    int best = -1;
+    int bestScore = 0;
+    size_t bestSize = 0;
+    for (size_t i = 0; i < file.runs.size(); ++i) {
+        const std::multimap<int, int> &lines = file.runs[i].lines;
+        const int score
+            = lines.size() >= 2 && lines.begin()->first <= line && line < lines.rbegin()->first ? 2
+                                                                                                : 1;
+        if (score > bestScore || (score == bestScore && lines.size() > bestSize)) {
+            best = int(i);
+            bestScore = score;
+            bestSize = lines.size();
         }
-        runScore = 0;
-    };
-    // Another file's message right after id ends the run.
-    auto endRunAfter = [&](int id, size_t entry) {
-        if (runSize == 0)
+    }
+    if (best < 0) {
+        append(message);
+        return;
+    }
+    std::multimap<int, int> &lines = file.runs[size_t(best)].lines;
+    const auto next = lines.upper_bound(line);
+    int previous;
+    if (next == lines.end()) {
+        previous = lines.rbegin()->second;
+        if (nextId(previous) < 0) {
+            // Right after the last message: an append, which the walk
+            // adds to this run.
+            append(message);
             return;
-        if (runScore == 0) {
-            runPosition = Position { id, true, entry + 1 };
-            runScore = 1;
         }
-        closeRun();
-        runSize = 0;
-        previousLine = 0;
-    };
-
-    int previousId = -1;
-    size_t previousEntry = 0;
-    for (size_t entry = 0; entry < list.entries.size(); ++entry) {
-        if (!isCurrent(list.entries[entry]))
-            continue;
-        const int id = list.entries[entry].id;
-        if (previousId >= 0 && nextId(previousId) != id)
-            endRunAfter(previousId, previousEntry);
-        const int storedLine = list.entries[entry].lineNumber;
-        if (storedLine >= previousLine) {
-            if (line >= previousLine && line < storedLine) {
-                runPosition = Position { id, false, entry };
-                runScore = runSize != 0 ? 2 : 1;
-            }
-            ++runSize;
-            previousLine = storedLine;
-        } else if (runSize != 0) {
-            if (runScore == 0) {
-                runPosition = Position { id, false, entry };
-                runScore = 1;
-            }
-            closeRun();
-            runSize = 1;
-            previousLine = 0;
-        }
-        previousId = id;
-        previousEntry = entry;
-    }
-    if (previousId >= 0 && nextId(previousId) >= 0)
-        endRunAfter(previousId, previousEntry);
-    if (runSize != 0 && runScore == 0) {
-        runPosition = Position { -1, false, list.entries.size() };
-        runScore = 1;
-    }
-
-    Position chosen;
-    if (runScore > bestScore || (runScore == bestScore && runSize > bestSize)) {
-        chosen = runPosition;
-    } else if (bestScore != 0) {
-        chosen = bestPosition;
     } else {
-        append(message);
-        return;
+        previous = m_inOrder ? next->second - 1 : m_order.previous(next->second);
     }
-    if (chosen.id < 0) {
-        append(message);
-        return;
+    const int id = insertAfter(previous, message);
+    lines.emplace_hint(next, line, id);
+    if (previous == file.tailId) {
+        file.tailId = id;
+        file.previousLine = line;
     }
-    const int previous = chosen.after ? chosen.id
-        : m_inOrder                   ? chosen.id - 1
-                                      : m_order.previous(chosen.id);
-    insertAfter(previous, message, list, chosen.entry);
 }
 
 void CatalogIndex::replace(int index, const CatalogMessage &message)
 {
     const int id = idAt(index);
     removeFromIndexes(id);
-    const bool locationChanged = m_pool.at(id).lineNumber() != message.lineNumber()
-        || m_pool.at(id).fileName() != message.fileName();
-    if (locationChanged)
-        removeFromFileList(id);
+    // Runs depend only on files and lines.
+    if (m_pool.at(id).lineNumber() != message.lineNumber()
+        || m_pool.at(id).fileName() != message.fileName())
+        dropFileRuns();
+    m_locationSets.remove(id);
     m_pool[id] = message;
     addToIndexes(id);
-    if (locationChanged)
-        addToFileListSorted(id);
     changed();
 }
 
@@ -366,11 +349,12 @@ void CatalogIndex::removeAt(int index)
 {
     const int id = idAt(index);
     removeFromIndexes(id);
-    removeFromFileList(id);
+    // A removal can join two runs of a file.
+    dropFileRuns();
+    m_locationSets.remove(id);
     if (m_inOrder && index == m_count - 1) {
         // Dropping the last message keeps ids equal to positions.
         m_pool.removeLast();
-        m_fileEpoch.pop_back();
     } else {
         leaveSequentialOrder();
         m_order.remove(id);
@@ -392,8 +376,8 @@ void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
     m_contextComments.clear();
     m_locations.clear();
     m_files.clear();
+    m_locationSets.clear();
     m_identityBuilt = m_locationsBuilt = m_filesBuilt = false;
-    m_fileEpoch.assign(size_t(m_count), 0);
 }
 
 template <typename Visit> void CatalogIndex::forEachId(Visit visit) const
@@ -429,14 +413,6 @@ void CatalogIndex::buildLocationIndex() const
     forEachId([this](int id) { addLocations(m_locations, m_pool.at(id), id); });
 }
 
-void CatalogIndex::buildFileLists()
-{
-    m_files.clear();
-    forEachId(
-        [this](int id) { m_files[m_pool.at(id).fileName()].entries.push_back(newFileEntry(id)); });
-    m_filesBuilt = true;
-}
-
 int CatalogIndex::indexOf(const CatalogMessage &message) const
 {
     if (!m_identityBuilt)
@@ -468,27 +444,46 @@ int CatalogIndex::indexOfContextComment(const QString &context) const
     return best;
 }
 
-int CatalogIndex::indexOfLocations(
-    const QString &context, const QString &comment, const SourceLocationList &locations) const
+template <typename Visit>
+void CatalogIndex::forEachAtLocations(const QString &context, const QString &comment,
+    const SourceLocationList &locations, Visit visit) const
 {
     if (locations.isEmpty())
-        return -1;
+        return;
     if (!m_locationsBuilt)
         buildLocationIndex();
-    int best = -1;
     for (const SourceLocation &location : locations) {
         const size_t key = locationKey(context, comment, location.fileName, location.lineNumber);
         m_locations.forEach(key, [&](int id) {
             const CatalogMessage &stored = m_pool.at(id);
-            if (stored.context() != context || stored.comment() != comment
-                || !hasLocation(stored, location))
-                return;
-            const int position = positionOf(id);
-            if (best < 0 || position < best)
-                best = position;
+            if (stored.context() == context && stored.comment() == comment
+                && hasLocationById(id, location))
+                visit(id);
         });
     }
+}
+
+int CatalogIndex::indexOfLocations(
+    const QString &context, const QString &comment, const SourceLocationList &locations) const
+{
+    int best = -1;
+    forEachAtLocations(context, comment, locations, [&](int id) {
+        const int position = positionOf(id);
+        if (best < 0 || position < best)
+            best = position;
+    });
     return best;
+}
+
+QList<int> CatalogIndex::indexesOfLocations(
+    const QString &context, const QString &comment, const SourceLocationList &locations) const
+{
+    QList<int> positions;
+    forEachAtLocations(
+        context, comment, locations, [&](int id) { positions.append(positionOf(id)); });
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
 }
 
 void CatalogIndex::addToIndexes(int id, const size_t *identity)
@@ -529,50 +524,41 @@ void CatalogIndex::removeFromIndexes(int id)
         removeLocations(m_locations, message, id);
 }
 
-CatalogIndex::FileEntry CatalogIndex::newFileEntry(int id)
+// A message met in thousands of places would otherwise be searched through
+// all of them for every new occurrence.
+constexpr qsizetype LocationSetThreshold = 16;
+
+bool CatalogIndex::knowsLocation(int index, const SourceLocation &location) const
 {
-    if (++m_lastEpoch == 0) // 0 marks "not listed"
-        ++m_lastEpoch;
-    m_fileEpoch[size_t(id)] = m_lastEpoch;
-    return FileEntry { id, m_lastEpoch, m_pool.at(id).lineNumber() };
+    const int id = idAt(index);
+    return !m_pool.at(id).fileName().isEmpty() && hasLocationById(id, location);
 }
 
-// The entry goes stale in place; a list is compacted once it holds more
-// stale entries than current ones, which keeps removal O(1) amortised.
-void CatalogIndex::removeFromFileList(int id)
+bool CatalogIndex::hasLocationById(int id, const SourceLocation &location) const
 {
-    m_fileEpoch[size_t(id)] = 0;
-    if (!m_filesBuilt)
+    const CatalogMessage &message = m_pool.at(id);
+    if (!message.fileName().isEmpty() && message.lineNumber() == location.lineNumber
+        && message.fileName() == location.fileName)
+        return true;
+    const SourceLocationList &locations = message.extraLocations();
+    if (locations.size() <= LocationSetThreshold)
+        return locations.contains(location);
+    auto set = m_locationSets.constFind(id);
+    if (set == m_locationSets.cend())
+        set = m_locationSets.insert(id, QSet<SourceLocation>(locations.cbegin(), locations.cend()));
+    return set->contains(location);
+}
+
+void CatalogIndex::rememberLocations(int id, qsizetype from)
+{
+    const SourceLocationList &locations = m_pool.at(id).extraLocations();
+    if (locations.size() <= LocationSetThreshold)
         return;
-    const auto it = m_files.find(m_pool.at(id).fileName());
-    if (it == m_files.end())
+    auto set = m_locationSets.find(id);
+    if (set == m_locationSets.end()) {
+        m_locationSets.insert(id, QSet<SourceLocation>(locations.cbegin(), locations.cend()));
         return;
-    FileList &list = *it;
-    ++list.stale;
-    if (size_t(list.stale) * 2 > list.entries.size()) {
-        compact(list);
-        if (list.entries.empty())
-            m_files.erase(it);
     }
-}
-
-void CatalogIndex::addToFileListSorted(int id)
-{
-    if (!m_filesBuilt)
-        return;
-    FileList &list = m_files[m_pool.at(id).fileName()];
-    if (list.stale != 0)
-        compact(list);
-    const int position = positionOf(id);
-    const auto it = std::partition_point(list.entries.begin(), list.entries.end(),
-        [&](const FileEntry &entry) { return positionOf(entry.id) < position; });
-    list.entries.insert(it, newFileEntry(id));
-}
-
-void CatalogIndex::compact(FileList &list)
-{
-    list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
-                           [&](const FileEntry &entry) { return !isCurrent(entry); }),
-        list.entries.end());
-    list.stale = 0;
+    for (qsizetype i = from; i < locations.size(); ++i)
+        set->insert(locations.at(i));
 }

@@ -3,9 +3,12 @@
 //
 // Every lookup answers exactly what a scan of the messages from the front
 // would answer: the matching message with the lowest position. Costs, with n
-// messages and k messages of one file: lookups O(1) on average (the first
-// lookup of a kind builds its index in O(n)), append O(1) amortised, insertByLocation O(k + log n),
-// replace and remove O(log n) plus O(k) when the primary location of a message changes.
+// messages: lookups O(1) on average (the first lookup of a kind builds its
+// index in O(n)), append O(1) amortised, insertByLocation O(r + log n) with
+// r the runs of the message's file (one for a file whose messages stand
+// together in line order), replace and remove O(log n); a removal, or a
+// replacement that moves a message, makes the next insertByLocation
+// rebuild the runs in O(n).
 #pragma once
 
 #include "catalog/catalog_message.h"
@@ -13,8 +16,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 // A hash multimap from a key to message ids, lean for the usual case of
@@ -36,11 +41,18 @@ public:
             visit(*it - 1);
             return;
         }
-        for (int id : m_overflow[size_t(~*it)])
+        for (int id : m_overflow[overflowSlot(*it)])
             visit(id);
     }
 
 private:
+    // The slot of m_overflow that a negative head names.
+    static size_t overflowSlot(int head)
+    {
+        const int slot = ~head;
+        return size_t(slot);
+    }
+
     // id + 1, or ~slot of m_overflow when the key has several (0 only
     // for a moment, while a key is added).
     QHash<size_t, int> m_heads;
@@ -68,6 +80,9 @@ public:
     // but must leave context, source text, comment, extras and the primary
     // location as they are, unless the message has no primary location yet.
     template <typename Change> void changeInPlace(int index, Change change);
+    // True when the message at index has a primary location and the
+    // location is one of its locations; O(1) on average.
+    bool knowsLocation(int index, const SourceLocation &location) const;
     void removeAt(int index);
     void setMessages(const QList<CatalogMessage> &messages);
 
@@ -80,48 +95,59 @@ public:
     // one of the locations, or -1.
     int indexOfLocations(
         const QString &context, const QString &comment, const SourceLocationList &locations) const;
+    // The positions of all such messages, ascending.
+    QList<int> indexesOfLocations(
+        const QString &context, const QString &comment, const SourceLocationList &locations) const;
 
 private:
-    // The messages of one file (primary location) in catalogue order, with
-    // their line numbers at hand so the walk need not touch the messages.
-    // Entries of removed messages, or of messages whose file or line
-    // changed, go stale (their epoch no longer matches) and are dropped later.
-    struct FileEntry {
-        int id;
-        quint32 epoch;
-        int lineNumber;
+    // The runs of one file, as the location walk of insertByLocation sees
+    // them: stretches of messages of the file that are neighbours in the
+    // catalogue and whose lines do not decrease. A message whose line is
+    // lower than its predecessor's starts a run in which it counts as line
+    // 0; a message with a negative line at the start of a stretch belongs
+    // to no run. Kept up to date by append and insertByLocation, dropped by
+    // the changes that can merge or split runs.
+    struct FileRun {
+        // Line as the walk counts it, to id; ids of equal lines in
+        // catalogue order.
+        std::multimap<int, int> lines;
     };
-    struct FileList {
-        std::vector<FileEntry> entries;
-        int stale = 0;
+    struct FileRuns {
+        std::vector<FileRun> runs; // in catalogue order
+        int tailId = -1; // the last message of the file in catalogue order
+        int openRun = -1; // the run of the tail, which the next neighbour may extend
+        int previousLine = 0; // the line the next neighbour is compared with
     };
 
     int positionOf(int id) const { return m_inOrder ? id : m_order.positionOf(id); }
     int idAt(int position) const { return m_inOrder ? position : m_order.idAt(position); }
     int nextId(int id) const;
-    // Removal clears the epoch of an id, and a reused id gets a new one.
-    bool isCurrent(const FileEntry &entry) const
-    {
-        return size_t(entry.id) < m_fileEpoch.size()
-            && m_fileEpoch[size_t(entry.id)] == entry.epoch;
-    }
 
     void leaveSequentialOrder();
     void changed();
     int newId(const CatalogMessage &message);
     void appendWithKey(const CatalogMessage &message, const size_t *identity);
-    void insertAfter(int previous, const CatalogMessage &message, FileList &list, size_t entry);
+    // Inserts after the id previous (-1: at the front) and returns the new id.
+    int insertAfter(int previous, const CatalogMessage &message);
+    // One step of the location walk over an entry added to the file's runs.
+    static void walkOver(FileRuns &file, int id, int lineNumber, bool neighbour);
+    void dropFileRuns();
+    // Location membership: the further locations of a message with many
+    // are looked up in a set, built on first use and kept up to date.
+    bool hasLocationById(int id, const SourceLocation &location) const;
+    void rememberLocations(int id, qsizetype from);
+    // Calls visit(id) for every message with this context and comment that
+    // has one of the locations, once per location it shares.
+    template <typename Visit>
+    void forEachAtLocations(const QString &context, const QString &comment,
+        const SourceLocationList &locations, Visit visit) const;
     // identity, when given, is the identity key of the message.
     void addToIndexes(int id, const size_t *identity = nullptr);
     void addFurtherLocations(int id, qsizetype from);
     void removeFromIndexes(int id);
-    FileEntry newFileEntry(int id);
-    void removeFromFileList(int id);
-    void addToFileListSorted(int id);
-    void compact(FileList &list);
     void buildIdentityIndex() const;
     void buildLocationIndex() const;
-    void buildFileLists();
+    void buildFileRuns();
     // Calls visit(id) for every message in catalogue order.
     template <typename Visit> void forEachId(Visit visit) const;
 
@@ -143,10 +169,11 @@ private:
     mutable IdBuckets m_locations; // context, comment and one location
     mutable bool m_identityBuilt = false;
     mutable bool m_locationsBuilt = false;
-    QHash<QString, FileList> m_files;
+    QHash<QString, FileRuns> m_files;
     bool m_filesBuilt = false;
-    std::vector<quint32> m_fileEpoch; // epoch of the current file entry, per id
-    quint32 m_lastEpoch = 0;
+    // The further locations of each message that has many, as a set; short
+    // lists are searched.
+    mutable QHash<int, QSet<SourceLocation>> m_locationSets;
 };
 
 template <typename Change> void CatalogIndex::changeInPlace(int index, Change change)
@@ -163,5 +190,6 @@ template <typename Change> void CatalogIndex::changeInPlace(int index, Change ch
     const qsizetype locationCount = m_pool.at(id).extraLocations().size();
     change(m_pool[id]);
     addFurtherLocations(id, locationCount);
+    rememberLocations(id, locationCount);
     changed();
 }

@@ -1,19 +1,21 @@
 // MessageCatalog::load and MessageCatalog::save: open the file or standard
 // stream, pick the handler from the registry and call it.
 //
-// Saving never damages an existing file: a named regular file is written to
-// a temporary file beside it (QSaveFile) that replaces the target only once
-// the saver has returned and the device saw no write error. Only when the
-// directory is not writable but the file is does QSaveFile write in place;
-// a write error is then still reported, but the file may be cut short.
-// Devices and other non-regular files (such as /dev/null) are written in
-// place, as a rename would replace the device node itself.
+// A load reads the whole input first, every read checked and the size
+// bounded (bounded_read.h), and hands the loader the bytes in memory; a read
+// that fails part way is a failed load, never a shorter file.
+//
+// A save lets the saver write into memory and then gives the bytes to the
+// guarded save (guarded_save.h), which replaces a named file only as a
+// whole, leaves a file alone that already holds those bytes, and writes
+// devices in place. Standard output gets the bytes with every write checked.
+#include "catalog/bounded_read.h"
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -41,8 +43,7 @@ bool openStandardStream(QFile &file, int descriptor, QIODevice::OpenMode mode, Q
     return true;
 }
 
-bool saveToStdout(
-    const MessageCatalog &catalog, const FormatHandler &handler, CatalogIoOptions &options)
+bool saveToStdout(const QByteArray &bytes, CatalogIoOptions &options)
 {
     QFile file;
     QString error;
@@ -50,56 +51,12 @@ bool saveToStdout(
         options.addDiagnostic(QStringLiteral("Cannot open stdout!? (%1)").arg(error));
         return false;
     }
-    options.outputDir = QDir(QDir::currentPath());
-    const bool saved = handler.saver(catalog, file, options);
-    // QFile buffers; a full or closed stream shows only when flushing.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        options.addDiagnostic(QStringLiteral("Cannot write stdout: %1").arg(file.errorString()));
-        return false;
-    }
-    return saved;
-}
-
-bool saveInPlace(const MessageCatalog &catalog, const FormatHandler &handler,
-    const QString &fileName, CatalogIoOptions &options)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!writeAll(STDOUT_FILENO, bytes.constData(), bytes.size())) {
         options.addDiagnostic(
-            QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+            QStringLiteral("Cannot write stdout: %1").arg(qt_error_string(errno)));
         return false;
     }
-    options.outputDir = QDir(QFileInfo(fileName).absolutePath());
-    const bool saved = handler.saver(catalog, file, options);
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        options.addDiagnostic(
-            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-        return false;
-    }
-    return saved;
-}
-
-bool saveReplacing(const MessageCatalog &catalog, const FormatHandler &handler,
-    const QString &fileName, CatalogIoOptions &options)
-{
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        options.addDiagnostic(
-            QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
-        return false;
-    }
-    options.outputDir = QDir(QFileInfo(fileName).absolutePath());
-    // A saver that returns false after writing its whole output still
-    // replaces the file; only a write error keeps the old one.
-    const bool saved = handler.saver(catalog, file, options);
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
-        options.addDiagnostic(
-            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    return saved;
+    return true;
 }
 
 } // namespace
@@ -133,12 +90,32 @@ bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options, co
         options.addDiagnostic(QStringLiteral("No loader for format %1 found").arg(resolved));
         return false;
     }
-    return handler->loader(*this, file, options);
+    QByteArray bytes;
+    QString error;
+    if (!readToEnd(file.handle(), &bytes, &error)) {
+        options.addDiagnostic(
+            QStringLiteral("Cannot read %1: %2")
+                .arg(isStandardStream(fileName) ? QStringLiteral("stdin") : fileName, error));
+        return false;
+    }
+    file.close();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return handler->loader(*this, buffer, options);
 }
 
 bool MessageCatalog::save(
     const QString &fileName, CatalogIoOptions &options, const QString &format) const
 {
+    return save(fileName, options, format, SaveGuard(), nullptr);
+}
+
+bool MessageCatalog::save(const QString &fileName, CatalogIoOptions &options, const QString &format,
+    const SaveGuard &guard, SaveOutcome *outcome) const
+{
+    SaveOutcome ignored;
+    SaveOutcome &result = outcome ? *outcome : ignored;
+    result = SaveOutcome::Failed;
     // The format is checked before anything is opened, so a format error
     // leaves an existing file untouched.
     const QString resolved = formatForFileName(fileName, format);
@@ -152,10 +129,28 @@ bool MessageCatalog::save(
         options.addDiagnostic(QStringLiteral("Cannot save %1 files").arg(resolved));
         return false;
     }
-    if (isStandardStream(fileName))
-        return saveToStdout(*this, *handler, options);
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile())
-        return saveInPlace(*this, *handler, fileName, options);
-    return saveReplacing(*this, *handler, fileName, options);
+    const bool toStdout = isStandardStream(fileName);
+    options.outputDir = QDir(toStdout ? QDir::currentPath() : QFileInfo(fileName).absolutePath());
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // A saver that returns false after writing its whole output (the TS
+    // writer when it had to cut plural forms) still has its output saved.
+    const bool saved = handler->saver(*this, buffer, options);
+    buffer.close();
+
+    if (toStdout) {
+        if (!saveToStdout(bytes, options))
+            return false;
+        result = SaveOutcome::Written;
+        return saved;
+    }
+    QString diagnostic;
+    result = saveFileContents(fileName, bytes, guard, &diagnostic);
+    if (result == SaveOutcome::Failed) {
+        options.addDiagnostic(diagnostic);
+        return false;
+    }
+    return saved;
 }

@@ -197,7 +197,7 @@ void MessageCatalog::warnDuplicates(
     printWarning(QString());
 }
 
-void MessageCatalog::absolutizeLocations(const QDir &directory)
+void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots)
 {
     QString base = directory.absolutePath();
     if (!base.endsWith(QLatin1Char('/')))
@@ -205,29 +205,24 @@ void MessageCatalog::absolutizeLocations(const QDir &directory)
 
     // Many messages share a file; deciding each name once also lets the
     // rewritten messages share one string per file.
-    QHash<QString, bool> relative;
-    auto isRelative = [&relative](const QString &name) {
-        auto it = relative.constFind(name);
-        if (it == relative.constEnd())
-            it = relative.insert(name, QFileInfo(name).isRelative());
+    QHash<QString, QString> newNames;
+    auto newName = [&](const QString &name) -> const QString & {
+        auto it = newNames.constFind(name);
+        if (it == newNames.constEnd()) {
+            QString result = QFileInfo(name).isRelative() ? base + name : name;
+            if (dots == DotSegments::Folded && result.contains(QLatin1String("/.")))
+                result = QDir::cleanPath(result);
+            it = newNames.insert(name, result);
+        }
         return *it;
     };
-    QHash<QString, QString> absolute;
-    auto absoluteName = [&](const QString &name) -> QString {
-        if (!isRelative(name))
-            return name;
-        auto it = absolute.constFind(name);
-        if (it == absolute.constEnd())
-            it = absolute.insert(name, base + name);
-        return *it;
-    };
-    // Rewriting a message whose names are all absolute would give it back
-    // unchanged, so only messages with a relative name are touched.
-    auto needsRewrite = [&isRelative](const CatalogMessage &message) {
-        if (!message.fileName().isEmpty() && isRelative(message.fileName()))
+    // Rewriting a message whose names all stay would give it back
+    // unchanged, so only messages with a name that changes are touched.
+    auto needsRewrite = [&newName](const CatalogMessage &message) {
+        if (!message.fileName().isEmpty() && newName(message.fileName()) != message.fileName())
             return true;
         for (const SourceLocation &location : message.extraLocations()) {
-            if (isRelative(location.fileName))
+            if (newName(location.fileName) != location.fileName)
                 return true;
         }
         return false;
@@ -246,7 +241,7 @@ void MessageCatalog::absolutizeLocations(const QDir &directory)
         const SourceLocationList locations = message.allLocations();
         message.setLocations(SourceLocationList());
         for (const SourceLocation &location : locations)
-            message.addLocation(absoluteName(location.fileName), location.lineNumber);
+            message.addLocation(newName(location.fileName), location.lineNumber);
     }
     setMessages(list);
 }
@@ -254,7 +249,7 @@ void MessageCatalog::absolutizeLocations(const QDir &directory)
 void MessageCatalog::splitLanguageCode(
     const QString &code, QLocale::Language *language, QLocale::Territory *country)
 {
-    const int underscore = code.indexOf(QLatin1Char('_'));
+    const qsizetype underscore = code.indexOf(QLatin1Char('_'));
     const QLocale locale(code);
     *language = locale.language();
     *country = underscore >= 0 ? locale.territory() : QLocale::AnyTerritory;
@@ -300,7 +295,7 @@ QStringList MessageCatalog::fittedTranslations(
     QLocale::Language language;
     QLocale::Territory country;
     splitLanguageCode(targetLanguage(), &language, &country);
-    const QStringList translations = fittedTranslations(message, language, country);
+    QStringList translations = fittedTranslations(message, language, country);
     if (message.translations().size() > translations.size() && result) {
         options.addDiagnostic(QStringLiteral(
             "Removed plural forms as the target language has less forms.\n"

@@ -3,6 +3,7 @@
 // catalogue uses to find and merge messages.
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -19,6 +20,11 @@ struct SourceLocation {
     }
     friend bool operator!=(const SourceLocation &a, const SourceLocation &b) { return !(a == b); }
 };
+
+inline size_t qHash(const SourceLocation &location, size_t seed = 0)
+{
+    return qHashMulti(seed, location.fileName, location.lineNumber);
+}
 
 // A string and an int: lists may move it as raw bytes.
 Q_DECLARE_TYPEINFO(SourceLocation, Q_RELOCATABLE_TYPE);

@@ -122,10 +122,14 @@ void MessageCatalog::addOrMerge(const CatalogMessage &message)
     if (index < 0)
         return;
     // Changed in place: a message met thousands of times is not copied and
-    // indexed anew for each occurrence.
-    m_index->changeInPlace(index, [&message](CatalogMessage &stored) {
-        // Only the primary location of the new occurrence is merged.
-        stored.addLocationOnce(message.fileName(), message.lineNumber());
+    // indexed anew for each occurrence, nor searched through its locations.
+    const bool knownLocation = m_index->knowsLocation(
+        index, SourceLocation { message.fileName(), message.lineNumber() });
+    m_index->changeInPlace(index, [&message, knownLocation](CatalogMessage &stored) {
+        // Only the primary location of the new occurrence is merged, once
+        // (addLocationOnce, with the membership test answered by the index).
+        if (!knownLocation)
+            stored.addLocation(message.fileName(), message.lineNumber());
         if (!message.extraComment().isEmpty()) {
             if (stored.extraComment().isEmpty()) {
                 stored.setExtraComment(message.extraComment());
@@ -175,6 +179,12 @@ CatalogMessage MessageCatalog::findByLocations(const QString &context, const QSt
     if (found)
         *found = index >= 0;
     return index >= 0 ? m_index->at(index) : CatalogMessage();
+}
+
+QList<int> MessageCatalog::indexesByLocations(
+    const QString &context, const QString &comment, const SourceLocationList &locations) const
+{
+    return m_index->indexesOfLocations(context, comment, locations);
 }
 
 bool MessageCatalog::hasContextComment(const QString &context) const

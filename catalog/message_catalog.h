@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/catalog_message.h"
+#include "catalog/guarded_save.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,6 +17,9 @@
 #include <memory>
 
 enum class LocationStyle : int { Omitted = 0, Relative = 1, Absolute = 2 };
+
+// Whether absolutizeLocations keeps "." and ".." segments of file names.
+enum class DotSegments { Kept, Folded };
 
 class CatalogIndex;
 
@@ -74,6 +78,9 @@ public:
     // The first message with this context and comment sharing a location with the list.
     CatalogMessage findByLocations(const QString &context, const QString &comment,
         const SourceLocationList &locations, bool *found = nullptr) const;
+    // The positions of all messages that findByLocations considers, ascending.
+    QList<int> indexesByLocations(
+        const QString &context, const QString &comment, const SourceLocationList &locations) const;
     bool hasContextComment(const QString &context) const;
     CatalogMessage findContextComment(const QString &context, bool *found = nullptr) const;
 
@@ -81,8 +88,13 @@ public:
     // Empty or "-" means standard input. False after appending a diagnostic.
     bool load(const QString &fileName, CatalogIoOptions &options, const QString &format);
     // Empty or "-" means standard output. An existing file is replaced only
-    // when everything was written. False after appending a diagnostic.
+    // as a whole, and not at all when it holds the same bytes already (see
+    // catalog/guarded_save.h). False after appending a diagnostic.
     bool save(const QString &fileName, CatalogIoOptions &options, const QString &format) const;
+    // The same with the guard's checks; outcome, when given, says what became
+    // of the file (standard output counts as written).
+    bool save(const QString &fileName, CatalogIoOptions &options, const QString &format,
+        const SaveGuard &guard, SaveOutcome *outcome) const;
 
     // --- Maintenance ----------------------------------------------------------
     void dropObsolete();
@@ -93,8 +105,10 @@ public:
     DuplicateSet collapseDuplicates();
     static void warnDuplicates(
         const QString &fileName, const DuplicateSet &duplicates, bool verbose);
-    // Makes every relative location file name absolute against the directory.
-    void absolutizeLocations(const QDir &directory);
+    // Makes every relative location file name absolute against the directory;
+    // with DotSegments::Folded, "." and ".." segments of the resulting
+    // names are folded as well (QDir::cleanPath).
+    void absolutizeLocations(const QDir &directory, DotSegments dots = DotSegments::Kept);
     static void splitLanguageCode(
         const QString &code, QLocale::Language *language, QLocale::Territory *country);
     // The translations padded or cut to the number of plural forms of the language.

@@ -1,10 +1,13 @@
 // phrasebake: compiles translated TS files into PHM files for PHP applications.
 #include "release-tool/release_flow.h"
 
+#include "catalog/out_of_memory.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    installOutOfMemoryHandler();
     QCoreApplication application(argc, argv);
     return runRelease(QCoreApplication::arguments());
 }

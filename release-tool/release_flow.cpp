@@ -2,11 +2,15 @@
 #include "release-tool/release_flow.h"
 
 #include "catalog/catalog_io_options.h"
+#include "catalog/file_identity.h"
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
 
 #include "phrase_version.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
 {
@@ -65,6 +69,22 @@ bool releaseCatalog(
     return true;
 }
 
+// The TS file among inputs that outputName also stands for, under another
+// spelling ("./de.ts") or through a hard or symbolic link; empty when none.
+QString inputBehindOutput(const QString &outputName, const QStringList &inputs)
+{
+    if (outputName == QLatin1String("-"))
+        return QString();
+    const FileIdentity output = fileIdentity(outputName);
+    const QString outputPath = QFileInfo(outputName).absoluteFilePath();
+    for (const QString &input : inputs) {
+        if (output.isSameFileAs(fileIdentity(input))
+            || QDir::cleanPath(QFileInfo(input).absoluteFilePath()) == QDir::cleanPath(outputPath))
+            return input;
+    }
+    return QString();
+}
+
 bool releaseTsFile(const QString &tsFileName, const ReleaseSettings &settings)
 {
     MessageCatalog catalog;
@@ -98,8 +118,26 @@ int runRelease(const QStringList &arguments)
     }
 
     const bool combined = !settings.phmOutputName.isEmpty();
+    const QStringList inputs = releaseInputFiles(arguments, settings);
+    // Every output is compared with every input before anything is read, so
+    // no PHM file can overwrite a TS file that is still to be read.
+    const QStringList outputs = combined ? QStringList(settings.phmOutputName) : [&] {
+        QStringList names;
+        for (const QString &input : inputs)
+            names.append(phmFileNameFor(input));
+        return names;
+    }();
+    for (const QString &output : outputs) {
+        if (!inputBehindOutput(output, inputs).isEmpty()) {
+            printWarning(QStringLiteral("phrasebake error: the PHM output '%1' is also given as a "
+                                        "TS file\n")
+                             .arg(output));
+            return 1;
+        }
+    }
+
     MessageCatalog combinedCatalog;
-    for (const QString &fileName : releaseInputFiles(arguments, settings)) {
+    for (const QString &fileName : inputs) {
         const bool ok = combined ? loadReleaseInput(combinedCatalog, fileName)
                                  : releaseTsFile(fileName, settings);
         if (!ok)

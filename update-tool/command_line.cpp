@@ -32,6 +32,7 @@ bool acceptTsFile(const QString &argument, UpdateRequest &request)
     if (info.exists() && !info.isWritable()) {
         printWarning(QStringLiteral("phrasegrab warning: For some reason, '%1' is not writable.\n")
                          .arg(argument));
+        request.skippedTsFile = true;
         return true;
     }
     request.tsFiles.append(info.absoluteFilePath());
@@ -57,7 +58,8 @@ bool acceptSourcePath(const QString &argument, UpdateRequest &request)
     if (request.flags.testFlag(UpdateFlag::Verbose))
         printWarning(QStringLiteral("Scanning directory '%1'...").arg(argument));
     request.sourceDirectory = info.canonicalFilePath();
-    scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates);
+    if (!scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates))
+        request.scanIncomplete = true;
     return true;
 }
 
@@ -119,6 +121,8 @@ CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &r
             request.flags |= UpdateFlag::Verbose;
         } else if (argument == QLatin1String("-no-sort") || argument == QLatin1String("-nosort")) {
             request.flags |= UpdateFlag::NoContextSort;
+        } else if (argument == QLatin1String("-check")) {
+            request.flags |= UpdateFlag::CheckOnly;
         } else if (argument == QLatin1String("-target-language")
             || argument == QLatin1String("-source-language")) {
             if (!hasParameter) {

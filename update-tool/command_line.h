@@ -28,6 +28,10 @@ struct UpdateRequest {
     QSet<QString> otherTemplates;
     // Plain arguments met: the source path and the TS files together.
     int fileArgumentCount = 0;
+    // An existing TS file was left out because it is not writable.
+    bool skippedTsFile = false;
+    // Some directory or file name of the source tree could not be read.
+    bool scanIncomplete = false;
 };
 
 enum class CommandLineResult {

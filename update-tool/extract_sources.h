@@ -1,7 +1,7 @@
 // Extraction: every source pair is read through the "php" loader, PHP file
 // first, so that the template starts with the class context its PHP file
-// left; the messages of all pairs are gathered into one catalogue exactly as
-// loading them all into it one after another would gather them.
+// left; every occurrence of a message is merged into the one catalogue by
+// its addOrMerge.
 #pragma once
 
 #include "catalog/message_catalog.h"
@@ -11,6 +11,7 @@
 
 // Loads every pair, PHP file first, into the catalogue through the "php"
 // loader, each pair starting without a default context. The collected load
-// diagnostics (unreadable files) are printed once at the end.
-void extractSources(
+// diagnostics (unreadable files) are printed once at the end. False when
+// some file could not be read.
+bool extractSources(
     const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options);

@@ -1,10 +1,13 @@
 // Entry of phrasegrab, the update tool: hands the arguments to the run.
 #include "update-tool/update_tool.h"
 
+#include "catalog/out_of_memory.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
+    installOutOfMemoryHandler();
     QCoreApplication application(argc, argv);
     return runUpdateTool(QCoreApplication::arguments().mid(1));
 }

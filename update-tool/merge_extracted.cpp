@@ -4,6 +4,8 @@
 #include "update-tool/merge_heuristics.h"
 #include "update-tool/similarity.h"
 
+#include <vector>
+
 namespace {
 
 void takeExtractedFields(CatalogMessage &message, const CatalogMessage &extracted)
@@ -22,9 +24,38 @@ void makeObsolete(CatalogMessage &message, MergeCounts &counts)
     message.setLocations(SourceLocationList());
 }
 
-// The existing message in its new state, counted.
-CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
-    const MessageCatalog &extracted, UpdateFlags flags, MergeCounts &counts)
+// The position in the extracted catalogue of the message whose text the
+// existing message's text was changed into, or -1: among the extracted
+// messages that share a location with it (same context and comment), those
+// with a text that no existing message has and that no other existing
+// message took already; the most similar one, the first of equals, and only
+// when it is similar enough. Two calls on one line are told apart this way.
+int changedTextAtSamePlace(const CatalogMessage &message, const MessageCatalog &existing,
+    const MessageCatalog &extracted, const std::vector<bool> &taken)
+{
+    int best = -1;
+    int bestScore = 0;
+    const QList<int> candidates = extracted.indexesByLocations(
+        message.context(), message.comment(), message.allLocations());
+    for (const int index : candidates) {
+        const CatalogMessage &candidate = extracted.messageAt(index);
+        if (taken[size_t(index)] || candidate.sourceText().isEmpty()
+            || existing.contains(candidate.context(), candidate.sourceText(), candidate.comment()))
+            continue;
+        const int score = similarityScore(candidate.sourceText(), message.sourceText());
+        if (best < 0 || score > bestScore) {
+            best = index;
+            bestScore = score;
+        }
+    }
+    return best >= 0 && bestScore >= similarityThreshold ? best : -1;
+}
+
+// The existing message in its new state, counted. taken marks the extracted
+// messages that existing messages were adapted to.
+CatalogMessage mergedExisting(const CatalogMessage &existingMessage, const MessageCatalog &existing,
+    const MessageCatalog &extracted, UpdateFlags flags, MergeCounts &counts,
+    std::vector<bool> &taken)
 {
     CatalogMessage message = existingMessage;
     if (message.sourceText().isEmpty()) {
@@ -67,13 +98,13 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
         makeObsolete(message, counts);
         return message;
     }
-    const CatalogMessage atSamePlace = extracted.findByLocations(
-        message.context(), message.comment(), message.allLocations(), &found);
-    if (!found
-        || similarityScore(atSamePlace.sourceText(), message.sourceText()) < similarityThreshold) {
+    const int changed = changedTextAtSamePlace(message, existing, extracted, taken);
+    if (changed < 0) {
         makeObsolete(message, counts);
         return message;
     }
+    taken[size_t(changed)] = true;
+    const CatalogMessage &atSamePlace = extracted.messageAt(changed);
 
     // The source text changed in place: keep the translation for review.
     message.setType(MessageState::Unfinished);
@@ -92,20 +123,11 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage,
 
 // True when pass 1 already holds the extracted message, or an existing
 // message that was adapted to it.
-bool coveredByExisting(
-    const CatalogMessage &message, const MessageCatalog &existing, UpdateFlags flags)
+bool coveredByExisting(const CatalogMessage &message, bool taken, const MessageCatalog &existing)
 {
     if (message.sourceText().isEmpty())
         return existing.hasContextComment(message.context());
-    if (existing.contains(message.context(), message.sourceText(), message.comment()))
-        return true;
-    if (!flags.testFlag(UpdateFlag::SimilarText))
-        return false;
-    bool found = false;
-    const CatalogMessage atSamePlace = existing.findByLocations(
-        message.context(), message.comment(), message.allLocations(), &found);
-    return found
-        && similarityScore(message.sourceText(), atSamePlace.sourceText()) >= similarityThreshold;
+    return taken || existing.contains(message.context(), message.sourceText(), message.comment());
 }
 
 void appendReport(QString &report, const MergeCounts &counts, int numberCount, int sameTextCount,
@@ -152,12 +174,15 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     merged.setExtras(existing.extras());
 
     MergeCounts counts;
+    std::vector<bool> taken(size_t(extracted.messageCount()), false);
     for (const CatalogMessage &message : existing.messages())
-        merged.append(mergedExisting(message, extracted, flags, counts));
+        merged.append(mergedExisting(message, existing, extracted, flags, counts, taken));
 
     const bool atEnd = flags.testFlag(UpdateFlag::LocationsNone);
-    for (const CatalogMessage &message : extracted.messages()) {
-        if (coveredByExisting(message, existing, flags))
+    const QList<CatalogMessage> &extractedMessages = extracted.messages();
+    for (qsizetype i = 0; i < extractedMessages.size(); ++i) {
+        const CatalogMessage &message = extractedMessages.at(i);
+        if (coveredByExisting(message, taken[size_t(i)], existing))
             continue;
         if (atEnd)
             merged.append(message);

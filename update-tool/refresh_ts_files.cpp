@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 namespace {
 
@@ -42,51 +41,6 @@ bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOpt
     return true;
 }
 
-// Makes every relative location file name absolute against the directory,
-// as MessageCatalog::absolutizeLocations does, and then folds "." and ".."
-// segments, which it keeps: a TS file beside the source tree ("../src/a.php")
-// would otherwise never name a file the way the scan does, and the
-// similar-text test and the placement by line, which compare names exactly,
-// would silently fail for every message. Done in one pass over the messages.
-void absolutizeAndFoldLocations(MessageCatalog &catalog, const QString &directory)
-{
-    QString base = directory;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    // Many messages share a file: each name is worked out once, and the
-    // messages then share one string per file.
-    QHash<QString, QString> newNames;
-    auto newName = [&](const QString &name) -> const QString & {
-        auto it = newNames.constFind(name);
-        if (it == newNames.constEnd()) {
-            QString result = QFileInfo(name).isRelative() ? base + name : name;
-            if (result.contains(QLatin1String("/.")))
-                result = QDir::cleanPath(result);
-            it = newNames.insert(name, result);
-        }
-        return *it;
-    };
-    QList<CatalogMessage> messages = catalog.messages();
-    bool changed = false;
-    for (CatalogMessage &message : messages) {
-        SourceLocationList locations = message.allLocations();
-        bool renamed = false;
-        for (SourceLocation &location : locations) {
-            const QString &name = newName(location.fileName);
-            if (name != location.fileName) {
-                location.fileName = name;
-                renamed = true;
-            }
-        }
-        if (renamed) {
-            message.setLocations(locations);
-            changed = true;
-        }
-    }
-    if (changed)
-        catalog.setMessages(messages);
-}
-
 void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
 {
     if (flags.testFlag(UpdateFlag::LocationsNone))
@@ -100,9 +54,11 @@ void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
 } // namespace
 
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
-    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags)
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
+    bool *anyWouldChange)
 {
     bool failed = false;
+    const bool checkOnly = flags.testFlag(UpdateFlag::CheckOnly);
     QString report;
     const bool verbose = flags.testFlag(UpdateFlag::Verbose);
     for (const QString &fileName : tsFiles) {
@@ -111,12 +67,20 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         options.sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
         const QString displayName = QDir::current().relativeFilePath(fileName);
 
+        // Taken before the file is read: an edit made while the update runs
+        // then shows as a different file when it is to be replaced.
+        SaveGuard guard;
+        guard.expectedIdentity = fileIdentity(fileName);
+        guard.checkOnly = checkOnly;
         if (!loadExisting(fileName, catalog, options, sourceLanguage, targetLanguage)) {
             failed = true;
             continue;
         }
         const QFileInfo fileInfo(fileName);
-        absolutizeAndFoldLocations(catalog, fileInfo.absolutePath());
+        // Folded: a TS file beside the source tree names "../src/a.php",
+        // and the similar-text test and the placement by line compare the
+        // names with those of the scan exactly.
+        catalog.absolutizeLocations(QDir(fileInfo.absolutePath()), DotSegments::Folded);
         settleLocationStyle(catalog, flags);
         if (verbose)
             printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));
@@ -136,9 +100,15 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         if (flags.testFlag(UpdateFlag::DropObsolete))
             merged.dropObsolete();
         merged.dropContextCommentMarkers();
-        if (!merged.save(fileName, options, autoFormat)) {
+        SaveOutcome outcome = SaveOutcome::Failed;
+        if (!merged.save(fileName, options, autoFormat, guard, &outcome)) {
             printWarning(options.diagnosticText());
             failed = true;
+        }
+        if (outcome == SaveOutcome::WouldChange) {
+            printWarning(QStringLiteral("phrasegrab check: '%1' would change.\n").arg(displayName));
+            if (anyWouldChange)
+                *anyWouldChange = true;
         }
     }
     return failed;

@@ -15,6 +15,11 @@
 // from the command line (empty when not given) set those of new files and
 // only draw a warning when they disagree with an existing file. Progress
 // lines, merge reports and the diagnostics of failed loads and saves are
-// printed. Returns true when some file failed to load or to save.
+// printed. A file is replaced only if it is still the one that was read (a
+// file changed meanwhile is left alone and counts as a failure), and not at
+// all when its bytes would stay the same. With CheckOnly nothing is written;
+// each file that would change is named and sets anyWouldChange. Returns true
+// when some file failed to load or to save.
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
-    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags);
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
+    bool *anyWouldChange = nullptr);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <vector>
+
+#include <dirent.h>
 
 namespace {
 
@@ -27,12 +30,36 @@ struct DirectoryEntry {
 struct DirectoryListing {
     bool listable = true;
     std::vector<DirectoryEntry> entries; // PHP files and directories, sorted by name
+    QStringList unreachable; // entries that cannot be reached by their decoded name
     QStringList otherTemplates; // paths of links and system entries named "*.html.php"
 };
 
 QString childPrefix(const QString &directory)
 {
     return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+}
+
+// Qt's listing leaves out names that are not valid UTF-8, as no QString
+// could name them again. Those of directories and PHP files are found here,
+// so that they do not vanish without a word. Names of plain ASCII, the
+// common case, are passed over at once.
+void noteUndecodableNames(const QString &directory, const QString &prefix, QStringList &names)
+{
+    DIR *stream = ::opendir(QFile::encodeName(directory).constData());
+    if (!stream)
+        return;
+    while (const dirent *entry = ::readdir(stream)) {
+        const QByteArrayView name(entry->d_name);
+        if (name.startsWith('.')
+            || std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; }))
+            continue;
+        const bool candidate = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN
+            || name.toByteArray().toLower().endsWith(".php");
+        const QString decoded = QFile::decodeName(name.toByteArray());
+        if (candidate && QFile::encodeName(decoded) != name)
+            names.append(prefix + decoded);
+    }
+    ::closedir(stream);
 }
 
 // Lists one directory; prints nothing, so that it can run on any thread.
@@ -66,6 +93,7 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
         if (isDirectory || name.endsWith(QLatin1String(".php"), Qt::CaseInsensitive))
             listing.entries.push_back({ std::move(name), isDirectory });
     }
+    noteUndecodableNames(canonicalPath, prefix, listing.unreachable);
     std::sort(listing.entries.begin(), listing.entries.end(),
         [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
     return listing;
@@ -99,7 +127,8 @@ QHash<QString, DirectoryListing> listTree(const QString &root, bool noteOtherTem
                 if (entry.isDirectory)
                     nextLevel.append(prefix + entry.name);
             }
-            listings.insert(level.at(i), std::move(results[size_t(i)]));
+            // insert() would copy the listing; emplace() moves it in.
+            listings.emplace(level.at(i), std::move(results[size_t(i)]));
         }
         level = std::move(nextLevel);
     }
@@ -108,14 +137,21 @@ QHash<QString, DirectoryListing> listTree(const QString &root, bool noteOtherTem
 
 // Depth-first in name order: a directory's files come at its place in the
 // parent's order.
-void walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListing> &listings,
+// False when some directory or entry could not be read (each is named).
+bool walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListing> &listings,
     QStringList &files, QSet<QString> *otherTemplates)
 {
     const DirectoryListing &listing = *listings.constFind(canonicalPath);
     if (!listing.listable) {
         printWarning(QStringLiteral("phrasegrab warning: Cannot list directory '%1'.\n")
                          .arg(QDir::toNativeSeparators(canonicalPath)));
-        return;
+        return false;
+    }
+    bool complete = listing.unreachable.isEmpty();
+    for (const QString &path : listing.unreachable) {
+        printWarning(
+            QStringLiteral("phrasegrab warning: Cannot read '%1': its name is not valid UTF-8.\n")
+                .arg(QDir::toNativeSeparators(path)));
     }
     if (otherTemplates) {
         for (const QString &path : listing.otherTemplates)
@@ -126,21 +162,23 @@ void walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListin
     const QString prefix = childPrefix(canonicalPath);
     for (const DirectoryEntry &entry : listing.entries) {
         if (entry.isDirectory)
-            walkTree(prefix + entry.name, listings, files, otherTemplates);
+            complete &= walkTree(prefix + entry.name, listings, files, otherTemplates);
         else
             files.append(prefix + entry.name);
     }
+    return complete;
 }
 
 } // namespace
 
-void scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates)
+bool scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates)
 {
     QString canonical = QFileInfo(directory).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QFileInfo(directory).absoluteFilePath();
     canonical.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    walkTree(canonical, listTree(canonical, otherTemplates != nullptr), files, otherTemplates);
+    return walkTree(
+        canonical, listTree(canonical, otherTemplates != nullptr), files, otherTemplates);
 }
 
 QString companionFileName(const QString &phpFile)

@@ -16,11 +16,13 @@
 #include <QStringList>
 
 // Appends the canonical paths ("/" as separator) of the PHP files below the
-// directory to files. A directory that cannot be listed is skipped after a
-// warning naming it. When otherTemplates is given, it receives the paths of
-// the entries ending in ".html.php" that are not taken (links, devices), so
-// that buildSourcePairs need not look at the disk for every file.
-void scanSourceTree(
+// directory to files. A directory that cannot be listed, and an entry whose
+// name is not valid UTF-8, is skipped after a warning naming it; the result
+// is then false (the scan is incomplete). When otherTemplates is given, it
+// receives the paths of the entries ending in ".html.php" that are not taken
+// (links, devices), so that buildSourcePairs need not look at the disk for
+// every file.
+bool scanSourceTree(
     const QString &directory, QStringList &files, QSet<QString> *otherTemplates = nullptr);
 
 // A PHP file and its template; either may be empty.

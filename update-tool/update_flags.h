@@ -14,6 +14,7 @@ enum class UpdateFlag : unsigned {
     LocationsAbsolute = 0x40,
     LocationsRelative = 0x80,
     LocationsNone = 0x100, // beats relative, which beats absolute
+    CheckOnly = 0x200, // update in memory, write nothing, name the files that would change
 };
 
 using UpdateFlags = QFlags<UpdateFlag>;

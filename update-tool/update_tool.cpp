@@ -2,6 +2,7 @@
 #include "update-tool/update_tool.h"
 
 #include "catalog/message_catalog.h"
+#include "catalog/warning_channel.h"
 #include "update-tool/command_line.h"
 #include "update-tool/extract_sources.h"
 #include "update-tool/refresh_ts_files.h"
@@ -23,8 +24,16 @@ int runUpdateTool(const QStringList &arguments)
 
     MessageCatalog extracted;
     CatalogIoOptions loadOptions;
-    extractSources(
+    const bool extractedAll = extractSources(
         buildSourcePairs(request.sourceFiles, &request.otherTemplates), extracted, loadOptions);
+    // Messages of sources that could not be read look deleted; they become
+    // obsolete, which keeps their translations, but are never dropped.
+    const bool incomplete = request.scanIncomplete || !extractedAll;
+    if (incomplete) {
+        printWarning(QStringLiteral(
+            "phrasegrab error: Not every source could be read; obsolete messages are kept.\n"));
+        request.flags &= ~UpdateFlags(UpdateFlag::DropObsolete);
+    }
 
     // A file named twice is updated once.
     QStringList tsFiles = request.tsFiles;
@@ -32,12 +41,15 @@ int runUpdateTool(const QStringList &arguments)
     tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
 
     bool failed = false;
+    bool wouldChange = false;
     if (!tsFiles.isEmpty())
-        failed = refreshTsFiles(
-            extracted, tsFiles, request.sourceLanguage, request.targetLanguage, request.flags);
+        failed = refreshTsFiles(extracted, tsFiles, request.sourceLanguage, request.targetLanguage,
+            request.flags, &wouldChange);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;
     }
-    return failed ? 1 : 0;
+    if (failed || incomplete || request.skippedTsFile)
+        return 1;
+    return wouldChange ? 2 : 0;
 }

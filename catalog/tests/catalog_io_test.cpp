@@ -1,6 +1,7 @@
 // Tests of MessageCatalog::load and MessageCatalog::save: diagnostics, the
 // standard streams, and that saving never damages an existing file. The real
 // formats are not linked here; small test formats stand in for them.
+#include "catalog/bounded_read.h"
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
@@ -16,6 +17,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +93,13 @@ void writeFile(const QString &fileName, const QByteArray &bytes)
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// A modification time far in the past, so that a rewrite would show.
+void setOldTime(const QString &fileName)
+{
+    const timespec times[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ASSERT_EQ(0, utimensat(AT_FDCWD, fileName.toLocal8Bit().constData(), times, 0));
 }
 
 MessageCatalog twoMessages()
@@ -305,7 +316,7 @@ TEST_F(CatalogIoTest, WriteErrorKeepsExistingFile)
     rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
+    limited.rlim_cur = rlim_t(64) * 1024;
     setrlimit(RLIMIT_FSIZE, &limited);
     CatalogIoOptions options;
     const bool saved_ok = twoMessages().save(name, options, "auto");
@@ -392,6 +403,138 @@ TEST_F(CatalogIoTest, ReadOnlyDirectory)
     EXPECT_EQ("Cannot create " + readOnly + ": Existing file " + readOnly + " is not writable",
         protectedFile.diagnosticText());
     EXPECT_EQ("old\n", readFile(readOnly));
+}
+
+// Equal bytes leave the file alone; a check reports without writing.
+TEST_F(CatalogIoTest, UnchangedFileIsLeftAloneAndCheckWritesNothing)
+{
+    const QString name = path("same.tline");
+    writeFile(name, "first\nsecond\n");
+    setOldTime(name);
+    const FileIdentity before = fileIdentity(name);
+
+    struct Row {
+        QByteArray onDisk;
+        bool checkOnly;
+        SaveOutcome expected;
+    };
+    const Row rows[] = {
+        { "first\nsecond\n", false, SaveOutcome::Unchanged },
+        { "first\nsecond\n", true, SaveOutcome::Unchanged },
+        { "first\nsecond!\n", true, SaveOutcome::WouldChange }, // same size, other bytes
+        { "first\n", true, SaveOutcome::WouldChange },
+    };
+    for (const Row &row : rows) {
+        writeFile(name, row.onDisk);
+        setOldTime(name);
+        const FileIdentity identity = fileIdentity(name);
+        SaveGuard guard;
+        guard.checkOnly = row.checkOnly;
+        SaveOutcome outcome = SaveOutcome::Failed;
+        CatalogIoOptions options;
+        EXPECT_TRUE(twoMessages().save(name, options, "auto", guard, &outcome))
+            << row.onDisk.constData();
+        EXPECT_EQ(int(row.expected), int(outcome)) << row.onDisk.constData();
+        EXPECT_EQ(row.onDisk, readFile(name));
+        EXPECT_TRUE(identity == fileIdentity(name))
+            << row.onDisk.constData(); // same inode, same time
+        EXPECT_EQ("", options.diagnosticText());
+    }
+    EXPECT_TRUE(before.isSameFileAs(fileIdentity(name)));
+
+    SaveGuard check;
+    check.checkOnly = true;
+    SaveOutcome outcome = SaveOutcome::Failed;
+    CatalogIoOptions options;
+    EXPECT_TRUE(twoMessages().save(path("new.tline"), options, "auto", check, &outcome));
+    EXPECT_EQ(int(SaveOutcome::WouldChange), int(outcome));
+    EXPECT_FALSE(QFileInfo::exists(path("new.tline")));
+}
+
+// A file that changed after it was read (or appeared after it was found
+// missing) is not replaced.
+TEST_F(CatalogIoTest, FileChangedSinceReadIsKept)
+{
+    const QString name = path("edited.tline");
+    writeFile(name, "old\n");
+    setOldTime(name);
+    SaveGuard guard;
+    guard.expectedIdentity = fileIdentity(name);
+    // The translator's edit: same size, a later modification time.
+    writeFile(name, "new\n");
+    const QString missing = path("appeared.tline");
+    SaveGuard missingGuard;
+    missingGuard.expectedIdentity = fileIdentity(missing);
+    writeFile(missing, "by hand\n");
+
+    for (const auto &[fileName, rowGuard, content] : { std::tuple(name, guard, QByteArray("new\n")),
+             std::tuple(missing, missingGuard, QByteArray("by hand\n")) }) {
+        CatalogIoOptions options;
+        SaveOutcome outcome = SaveOutcome::Written;
+        EXPECT_FALSE(twoMessages().save(fileName, options, "auto", rowGuard, &outcome));
+        EXPECT_EQ(int(SaveOutcome::Failed), int(outcome));
+        EXPECT_EQ("Cannot write " + fileName
+                + ": the file changed on disk after it was read; it was left as it is",
+            options.diagnosticText());
+        EXPECT_EQ(content, readFile(fileName));
+    }
+
+    // Unchanged since it was read: replaced.
+    SaveGuard current;
+    current.expectedIdentity = fileIdentity(name);
+    CatalogIoOptions options;
+    EXPECT_TRUE(twoMessages().save(name, options, "auto", current, nullptr));
+    EXPECT_EQ("first\nsecond\n", readFile(name));
+}
+
+// Reads are checked and bounded: a failing read is an error with the
+// system's reason, an endless input stops at the limit, pipes work.
+TEST_F(CatalogIoTest, BoundedCheckedReads)
+{
+    writeFile(path("big"), QByteArray(5000, 'x'));
+    struct Row {
+        const char *fileName;
+        qint64 limit;
+        const char *expectedError;
+    };
+    const Row rows[] = {
+        { "/dev/zero", 1 << 20, "larger than 1048576 bytes" },
+        { "/proc/self/mem", 1 << 20, "Input/output error" }, // address 0 is never mapped
+        { "/", 1 << 20, "Is a directory" },
+        { "big", 4999, "larger than 4999 bytes" },
+    };
+    for (const Row &row : rows) {
+        const QString name = row.fileName[0] == '/' ? QString(row.fileName) : path(row.fileName);
+        const int fd = open(name.toLocal8Bit().constData(), O_RDONLY);
+        ASSERT_GE(fd, 0) << row.fileName;
+        QByteArray bytes;
+        QString error;
+        EXPECT_FALSE(readToEnd(fd, &bytes, &error, row.limit)) << row.fileName;
+        EXPECT_EQ(row.expectedError, error) << row.fileName;
+        close(fd);
+    }
+    EXPECT_EQ("larger than 2 GiB", inputTooLargeText());
+
+    // A pipe delivers in small pieces, and all of them arrive.
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    const QByteArray sent(3 * 1024 * 1024 + 17, 'p');
+    std::thread writer([&] {
+        writeAll(ends[1], sent.constData(), sent.size());
+        close(ends[1]);
+    });
+    QByteArray received;
+    QString error;
+    EXPECT_TRUE(readToEnd(ends[0], &received, &error));
+    writer.join();
+    close(ends[0]);
+    EXPECT_TRUE(received == sent);
+
+    // Through load, with the file named.
+    MessageCatalog catalog;
+    CatalogIoOptions options;
+    EXPECT_FALSE(catalog.load("/proc/self/mem", options, "tline"));
+    EXPECT_EQ("Cannot read /proc/self/mem: Input/output error", options.diagnosticText());
 }
 
 TEST_F(CatalogIoTest, DiagnosticsAccumulate)

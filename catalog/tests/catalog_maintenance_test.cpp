@@ -247,6 +247,7 @@ TEST(CatalogMaintenance, AbsolutizeLocationsJoinsRelativeNames)
         const char *directory;
         QList<CatalogMessage> input;
         std::string expected;
+        DotSegments dots = DotSegments::Kept;
     };
     const std::vector<Case> cases = {
         { "/p/ts",
@@ -262,10 +263,18 @@ TEST(CatalogMaintenance, AbsolutizeLocationsJoinsRelativeNames)
             "C|a||unfinished|[]|/x.php:1\n" },
         { "/p/ts/", { withLocations(message(C, "a"), { { "x.php", 1 } }) },
             "C|a||unfinished|[]|/p/ts/x.php:1\n" },
+        // Folded: relative and absolute names lose their "." and ".."
+        // segments; other names stay as they are, doubled slashes too.
+        { "/p/ts",
+            { withLocations(message(C, "a"),
+                { { "../src/a.php", 3 }, { "/q/./b.php", 4 }, { "c//d.php", 5 },
+                    { "/q/b.php", 6 } }) },
+            "C|a||unfinished|[]|/p/src/a.php:3 /q/b.php:4 /p/ts/c//d.php:5 /q/b.php:6\n",
+            DotSegments::Folded },
     };
     for (const Case &c : cases) {
         MessageCatalog catalog = catalogOf(c.input);
-        catalog.absolutizeLocations(QDir(QString::fromLatin1(c.directory)));
+        catalog.absolutizeLocations(QDir(QString::fromLatin1(c.directory)), c.dots);
         EXPECT_EQ(c.expected, dump(catalog)) << c.directory;
     }
 }

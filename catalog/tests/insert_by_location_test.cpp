@@ -373,3 +373,29 @@ TEST(InsertByLocationTest, ManyFilesMatchPlainWalk)
 }
 
 } // namespace
+
+// A message met in many places gets a hashed set of its locations; repeats
+// must still be recognised, and a replaced message must not keep the set of
+// its former locations.
+TEST(InsertByLocationTest, ManyOccurrencesMatchPlainAddOrMerge)
+{
+    std::mt19937 engine(7);
+    auto below
+        = [&engine](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); };
+    MessageCatalog catalog;
+    PlainCatalog plain;
+    for (int step = 0; step < 3000; ++step) {
+        const CatalogMessage m(QStringLiteral("C"), QStringLiteral("OK"), QString(), QString(),
+            QStringLiteral("f%1.php").arg(below(3)), below(80), {});
+        catalog.addOrMerge(m);
+        plain.addOrMerge(m);
+        if (below(500) == 0) {
+            CatalogMessage changed = plain.messages.at(0);
+            changed.setLocations({ SourceLocation { QStringLiteral("f0.php"), 1 } });
+            catalog.replaceMessage(0, changed);
+            plain.messages[0] = changed;
+        }
+    }
+    ASSERT_EQ(1, catalog.messageCount());
+    EXPECT_EQ(describe(plain.messages), describe(catalog.messages()));
+}

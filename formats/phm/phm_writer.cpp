@@ -181,7 +181,7 @@ void writeText(SerializeWriter &writer, const TextArena &texts, TextArena::Text 
 void writeBucket(SerializeWriter &writer, const Selection &selection, size_t first, size_t last)
 {
     const TextArena &texts = selection.texts;
-    writer.beginArray(qsizetype(4 * (last - first)));
+    writer.beginArray(4 * qsizetype(last - first));
     qint64 key = 0;
     for (size_t i = first; i != last; ++i) {
         const WrittenMessage *entry = &selection.messages[selection.order[i] & 0xFFFFFFFFu];

@@ -10,7 +10,7 @@ namespace {
 
 // Large enough that a file of 100,000 messages needs only a few dozen device
 // writes, small enough not to matter next to the catalogue itself.
-constexpr qsizetype chunkSize = 256 * 1024;
+constexpr qsizetype chunkSize = qsizetype(256) * 1024;
 // Longer byte runs go to the device directly instead of through the chunk.
 constexpr qsizetype directWriteSize = chunkSize / 4;
 

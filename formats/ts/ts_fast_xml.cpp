@@ -305,7 +305,7 @@ bool Scanner::scanAttributeValue(Attribute &attribute)
     bool ignored = true;
     while ((m_p = findSpecial(m_p, m_end, quote, '&', '<', ignored)) < m_end) {
         const unsigned char c = *m_p;
-        if (c == quote) {
+        if (c == static_cast<unsigned char>(quote)) {
             attribute.value.end = m_p++;
             attribute.plain = plain;
             return true;

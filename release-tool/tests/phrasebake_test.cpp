@@ -13,6 +13,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -355,6 +357,87 @@ TEST_F(Phrasebake, RefusesOutputNamedAsInput)
         result.standardError.toStdString());
     EXPECT_EQ(ts.toStdString(), readFile("de.ts").toStdString());
     EXPECT_EQ("de.ts fr.ts", listing().toStdString());
+}
+
+// The same file under another spelling or through a link is still an input.
+TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
+{
+    const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
+    writeFile("de.ts", ts);
+    writeFile("fr.ts", ts);
+    ASSERT_TRUE(QFile::link(path("de.ts"), path("soft.phm")));
+    ASSERT_EQ(0, ::link(QFile::encodeName(path("de.ts")), QFile::encodeName(path("hard.phm"))));
+    ASSERT_EQ(0, ::link(QFile::encodeName(path("fr.ts")), QFile::encodeName(path("de.phm"))));
+    struct Row {
+        QStringList arguments;
+        const char *output;
+    };
+    const Row rows[] = {
+        { { "de.ts", "-phm", "./de.ts" }, "./de.ts" },
+        { { "de.ts", "-phm", path("de.ts") }, nullptr },
+        { { "de.ts", "-phm", "soft.phm" }, "soft.phm" },
+        { { "-phm", "hard.phm", "fr.ts", "de.ts" }, "hard.phm" },
+        // One file's PHM name is another input: refused before anything is read.
+        { { "de.ts", "fr.ts" }, "de.phm" },
+    };
+    for (const Row &row : rows) {
+        const ProgramRun result = run(row.arguments);
+        const QString output = row.output ? QString(row.output) : path("de.ts");
+        EXPECT_EQ(1, result.status) << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(
+            ("phrasebake error: the PHM output '" + output + "' is also given as a TS file\n\n")
+                .toStdString(),
+            result.standardError.toStdString())
+            << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(ts.toStdString(), readFile("de.ts").toStdString());
+        EXPECT_EQ(ts.toStdString(), readFile("fr.ts").toStdString());
+    }
+    EXPECT_EQ("de.phm de.ts fr.ts hard.phm soft.phm", listing().toStdString());
+    for (const char *name : { "soft.phm", "hard.phm", "de.phm" })
+        QFile::remove(path(name));
+}
+
+// A PHM file that would get the same bytes is left alone.
+TEST_F(Phrasebake, UnchangedOutputKeepsInodeAndTime)
+{
+    writeFile("de.ts", exampleTs);
+    ASSERT_EQ(0, run({ "-silent", "de.ts" }).status);
+    const timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ASSERT_EQ(0, utimensat(AT_FDCWD, QFile::encodeName(path("de.phm")), old, 0));
+    struct stat before;
+    ASSERT_EQ(0, ::stat(QFile::encodeName(path("de.phm")), &before));
+    const ProgramRun again = run({ "de.ts" });
+    EXPECT_EQ(0, again.status);
+    EXPECT_EQ("Updating 'de.phm'...\n\n"
+              "    Generated 3 translation(s) (2 finished and 1 unfinished)\n\n"
+              "    Ignored 1 untranslated source text(s)\n\n",
+        again.standardError.toStdString());
+    struct stat after;
+    ASSERT_EQ(0, ::stat(QFile::encodeName(path("de.phm")), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    EXPECT_EQ(examplePhm, readFile("de.phm").toStdString());
+}
+
+// Inputs that fail part way, never end, or exhaust memory end the run with
+// a message and status 1, not as a shorter file or an abort.
+TEST_F(Phrasebake, FailingAndEndlessInputs)
+{
+    const ProgramRun failing = run({ "-silent", "/proc/self/mem", "-phm", "out.phm" });
+    EXPECT_EQ(1, failing.status);
+    EXPECT_EQ("phrasebake error: Cannot read /proc/self/mem: Input/output error\n\n",
+        failing.standardError.toStdString());
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
+#else
+    const ProgramRun endless = runProgram("/bin/sh",
+        { "-c", "ulimit -v 400000; exec \"$0\" \"$@\"", program(), "/dev/zero", "-phm",
+            "out.phm" });
+    EXPECT_EQ(1, endless.status);
+    EXPECT_EQ("phrasebake error: out of memory\n", endless.standardError.toStdString());
+    EXPECT_EQ("", listing().toStdString());
+#endif
 }
 
 TEST_F(Phrasebake, WritesStandardOutputForDash)

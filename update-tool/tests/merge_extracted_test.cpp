@@ -210,6 +210,66 @@ TEST(MergeExtracted, ChangedTextAtTheSamePlace)
     }
 }
 
+// Two or three calls on one source line: the unchanged ones stay as they
+// were, a changed one keeps its translation for review, every extracted text
+// is in the result, and merging the result again changes nothing.
+TEST(MergeExtracted, CallsSharingALine)
+{
+    const MessageState F = MessageState::Finished;
+    struct Row {
+        const char *name;
+        QList<CatalogMessage> existing;
+        QList<CatalogMessage> extracted;
+        QString expected;
+    };
+    const Row rows[] = {
+        { "similar neighbour",
+            { message("M", "Create Menu", F, { "Menü anlegen" }, "m.php", 5),
+                message("M", "Save Menu", F, { "Menü speichern" }, "m.php", 5) },
+            { extractedMessage("M", "Create Menu", 5, "m.php"),
+                extractedMessage("M", "Save Meenu", 5, "m.php") },
+            "M|Create Menu||finished|[Menü anlegen]|m.php:5\n"
+            "M|Save Meenu||unfinished|[Menü speichern]|m.php:5 old=Save Menu\n" },
+        { "dissimilar neighbour",
+            { message("M", "Cancel", F, { "Abbrechen" }, "m.php", 7),
+                message("M", "Delete Graph(s)", F, { "Graph(en) löschen" }, "m.php", 7) },
+            { extractedMessage("M", "Cancel", 7, "m.php"),
+                extractedMessage("M", "Delete Graphs", 7, "m.php") },
+            "M|Cancel||finished|[Abbrechen]|m.php:7\n"
+            "M|Delete Graphs||unfinished|[Graph(en) löschen]|m.php:7 old=Delete Graph(s)\n" },
+        { "similar call inserted above",
+            { message("M", "Remove item", F, { "Artikel entfernen" }, "m.php", 20) },
+            { extractedMessage("M", "Remove items", 20, "m.php"),
+                extractedMessage("M", "Remove item", 21, "m.php") },
+            "M|Remove items||unfinished|[]|m.php:20\n"
+            "M|Remove item||finished|[Artikel entfernen]|m.php:21\n" },
+        { "both changed, each to its own",
+            { message("M", "Open file", F, { "Datei öffnen" }, "m.php", 3),
+                message("M", "Close file", F, { "Datei schließen" }, "m.php", 3) },
+            { extractedMessage("M", "Close files", 3, "m.php"),
+                extractedMessage("M", "Open files", 3, "m.php") },
+            "M|Open files||unfinished|[Datei öffnen]|m.php:3 old=Open file\n"
+            "M|Close files||unfinished|[Datei schließen]|m.php:3 old=Close file\n" },
+        { "third call added beside two",
+            { message("M", "Yes", F, { "Ja" }, "m.php", 9),
+                message("M", "No", F, { "Nein" }, "m.php", 9) },
+            { extractedMessage("M", "Yes", 9, "m.php"), extractedMessage("M", "No", 9, "m.php"),
+                extractedMessage("M", "Yes!", 9, "m.php") },
+            "M|Yes||finished|[Ja]|m.php:9\n"
+            "M|No||finished|[Nein]|m.php:9\n"
+            "M|Yes!||unfinished|[]|m.php:9\n" },
+    };
+    for (const Row &row : rows) {
+        QString report;
+        const MessageCatalog extracted = catalogOf(row.extracted);
+        const MessageCatalog merged
+            = mergeExtracted(catalogOf(row.existing), extracted, defaults, report);
+        EXPECT_EQ(dumpMessages(merged), row.expected) << row.name;
+        const MessageCatalog again = mergeExtracted(merged, extracted, defaults, report);
+        EXPECT_EQ(dumpMessages(again), row.expected) << row.name;
+    }
+}
+
 TEST(MergeExtracted, AdaptedPluralTextKeepsTheOldPluralSource)
 {
     CatalogMessage old

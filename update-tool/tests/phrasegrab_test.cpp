@@ -22,6 +22,8 @@ inline void PrintTo(const QString &text, std::ostream *stream)
     *stream << '"' << text.toStdString() << '"';
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -603,11 +605,141 @@ TEST_F(Phrasegrab, UnreadableFilesAreReportedAndSkipped)
     EXPECT_EQ(result.errorText,
         "phrasegrab warning: For some reason, 'ro.ts' is not writable.\n\n"
         "Cannot open "
-            + path(QStringLiteral("src/b.php")).toStdString() + ": Permission denied\n");
-    EXPECT_EQ(result.status, 0);
+            + path(QStringLiteral("src/b.php")).toStdString()
+            + ": Permission denied\n"
+              "phrasegrab error: Not every source could be read; obsolete messages are kept.\n\n");
+    // Both the skipped TS file and the incomplete extraction fail the run.
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(dumpTs(QStringLiteral("ok.ts")),
         "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
         "|A||unfinished|[]|src/a.php:1\n");
+}
+
+// Inode and modification time of a file; a rewrite changes at least one
+// once the time has been set far into the past.
+struct FileStamp {
+    ino_t inode = 0;
+    time_t modified = 0;
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.inode == b.inode && a.modified == b.modified;
+    }
+};
+
+FileStamp stampOf(const QString &fileName)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return {};
+    return { status.st_ino, status.st_mtim.tv_sec };
+}
+
+void ageFile(const QString &fileName)
+{
+    const timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ASSERT_EQ(0, utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), old, 0));
+}
+
+// A second update of an unchanged tree leaves the TS files alone, and says
+// what it always says.
+TEST_F(Phrasegrab, UnchangedTreeKeepsInodeAndTime)
+{
+    writeCartSources();
+    ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts", "fr.ts11" }).status, 0);
+    ageFile(path(QStringLiteral("de.ts")));
+    ageFile(path(QStringLiteral("fr.ts11")));
+    const FileStamp before[]
+        = { stampOf(path(QStringLiteral("de.ts"))), stampOf(path(QStringLiteral("fr.ts11"))) };
+    const RunResult again = run({ "src", "-ts", "de.ts", "fr.ts11" });
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.errorText,
+        "Scanning directory 'src'...\n"
+        "Updating 'de.ts'...\n\n"
+        "    Found 3 source text(s) (0 new and 3 already existing)\n\n"
+        "Updating 'fr.ts11'...\n\n"
+        "    Found 3 source text(s) (0 new and 3 already existing)\n\n");
+    EXPECT_TRUE(before[0] == stampOf(path(QStringLiteral("de.ts"))));
+    EXPECT_TRUE(before[1] == stampOf(path(QStringLiteral("fr.ts11"))));
+}
+
+// -check: 0 when current, 2 naming the files that would change, 1 on errors;
+// never a write.
+TEST_F(Phrasegrab, CheckMode)
+{
+    writeCartSources();
+    ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts", "fr.ts" }).status, 0);
+    ageFile(path(QStringLiteral("de.ts")));
+    ageFile(path(QStringLiteral("fr.ts")));
+    const QByteArray german = readFile(QStringLiteral("de.ts"));
+    const FileStamp before = stampOf(path(QStringLiteral("de.ts")));
+
+    const RunResult current = run({ "-check", "-silent", "src", "-ts", "de.ts", "fr.ts" });
+    EXPECT_EQ(current.status, 0);
+    EXPECT_EQ(current.errorText, "");
+
+    writeFile(QStringLiteral("src/more.php"), "<?php tr(\"Pay now\");\n");
+    const RunResult changed = run({ "-check", "-silent", "src", "-ts", "de.ts", "fr.ts", "it.ts" });
+    EXPECT_EQ(changed.status, 2);
+    EXPECT_EQ(changed.errorText,
+        "phrasegrab check: 'de.ts' would change.\n\n"
+        "phrasegrab check: 'fr.ts' would change.\n\n"
+        "phrasegrab check: 'it.ts' would change.\n\n");
+    EXPECT_EQ(readFile(QStringLiteral("de.ts")), german);
+    EXPECT_TRUE(before == stampOf(path(QStringLiteral("de.ts"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("it.ts"))));
+
+    // Reports as an update would, and an error beats a change.
+    writeFile(QStringLiteral("bad.ts"), "<TS");
+    const RunResult broken = run({ "-check", "src", "-ts", "bad.ts", "de.ts" });
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.errorText,
+        "Scanning directory 'src'...\n"
+        "Parse error at "
+            + path(QStringLiteral("bad.ts")).toStdString()
+            + ":1:0: Premature end of document.\n"
+              "Updating 'de.ts'...\n\n"
+              "    Found 4 source text(s) (1 new and 3 already existing)\n\n"
+              "phrasegrab check: 'de.ts' would change.\n\n");
+    EXPECT_EQ(readFile(QStringLiteral("bad.ts")), "<TS");
+    EXPECT_EQ(readFile(QStringLiteral("de.ts")), german);
+}
+
+// Sources that cannot be read are named; their messages become obsolete
+// but keep their translations even with -no-obsolete, and the run fails.
+TEST_F(Phrasegrab, IncompleteScanKeepsObsoleteMessages)
+{
+    writeFile(QStringLiteral("src/a.php"), "<?php tr(\"A\");\n");
+    writeFile(QStringLiteral("src/b\xC3\xA9.php"), "<?php tr(\"B\");\n");
+    writeFile(QStringLiteral("src/c.php"), "<?php tr(\"C\");\n");
+    ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts" }).status, 0);
+    // Finished translations for all three.
+    QByteArray ts = readFile(QStringLiteral("de.ts"));
+    ts.replace("<translation type=\"unfinished\"></translation>", "<translation>X</translation>");
+    writeFile(QStringLiteral("de.ts"), ts);
+
+    // b's name becomes invalid UTF-8, c's template a file that fails to read.
+    ASSERT_EQ(0,
+        ::rename(QFile::encodeName(path(QStringLiteral("src/b\xC3\xA9.php"))).constData(),
+            (QFile::encodeName(m_root) + "/src/b\xE9.php").constData()));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/proc/self/mem"), path(QStringLiteral("src/c.html.php"))));
+    writeFile(QStringLiteral("src/c.php"), "<?php\n");
+    const RunResult result = run({ "-silent", "-no-obsolete", "src", "-ts", "de.ts" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errorText,
+        "phrasegrab warning: Cannot read '" + m_root.toStdString()
+            + "/src/b\xEF\xBF\xBD.php': its name is not valid UTF-8.\n\n"
+              "Cannot read "
+            + path(QStringLiteral("src/c.html.php")).toStdString()
+            + ": Input/output error\n"
+              "phrasegrab error: Not every source could be read; obsolete messages are kept.\n\n");
+    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
+        "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "|A||finished|[X]|src/a.php:1\n"
+        "|B||obsolete|[X]|\n"
+        "|C||obsolete|[X]|\n");
+    // QTemporaryDir cannot name this file to remove it.
+    ::unlink((QFile::encodeName(m_root) + "/src/b\xE9.php").constData());
 }
 
 } // namespace

@@ -102,7 +102,7 @@ inline QByteArray readWith(bool (*reader)(MessageCatalog &, QIODevice &, Catalog
     options.inputFileName = fileName;
     StderrCapture capture;
     result.ok = reader(catalog, buffer, options);
-    const QByteArray printed = capture.finish();
+    QByteArray printed = capture.finish();
     result.messages = dumpMessages(catalog);
     result.attributes = dumpAttributes(catalog);
     result.diagnostics = options.diagnosticText();
