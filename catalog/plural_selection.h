@@ -51,7 +51,7 @@ private:
         int third = -1; // the value when the condition is false, for Choose
         qint64 value = 0; // for Number
     };
-    qint64 evaluate(int node, qint64 n) const;
+    qint64 evaluate(int index, qint64 n) const;
 
     QList<Node> m_nodes;
     int m_root = -1;

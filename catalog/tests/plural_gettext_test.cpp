@@ -177,7 +177,7 @@ private:
             return add({ 'n', 0 });
         skipSpace();
         unsigned long value = 0;
-        const int start = m_position;
+        const qsizetype start = m_position;
         while (m_position < m_text.size() && m_text[m_position] >= '0' && m_text[m_position] <= '9')
             value = value * 10 + (m_text[m_position++] - '0');
         if (m_position == start)
@@ -188,7 +188,7 @@ private:
     }
 
     QByteArray m_text;
-    int m_position = 0;
+    qsizetype m_position = 0;
     std::vector<Node> m_nodes;
     int m_root = -1;
 };
