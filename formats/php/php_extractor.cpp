@@ -5,6 +5,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/php/generated_file_marker.h"
 #include "formats/php/php_scanner.h"
 
 #include <QByteArray>
@@ -32,6 +33,10 @@ public:
 private:
     // Every token, for the parts of a call.
     void advance() { m_token = m_scanner.nextToken(); }
+    // Inside the argument list: every token but comments, which are passed
+    // over like white space; those beginning with ':' still join the pending
+    // extra comment, so the call being read gets them.
+    void advanceInArguments();
     // For the main loop, which passes over everything but calls, class
     // declarations, ':' comments and, while an extra comment is pending, the
     // ';' and '}' that end it.
@@ -45,7 +50,7 @@ private:
     bool readStringArgument(QString &target);
     bool readStringOrNullArgument(QString &target);
     void readCommentAndCount(const QString &context);
-    bool skipCountArgument();
+    bool countFollows();
     void addMessage(const QString &context, int lineNumber, bool plural);
     void warn(const char *text);
 
@@ -103,13 +108,25 @@ void PhpCallParser::parseClass()
     }
 }
 
-// The token after the call is left for the main loop, whatever happened.
+void PhpCallParser::advanceInArguments()
+{
+    advance();
+    while (m_token == PhpToken::Comment) {
+        const QStringView text = m_scanner.commentText();
+        if (text.startsWith(u':'))
+            m_pendingExtraComment.append(text.mid(1));
+        advance();
+    }
+}
+
+// The token after the call is left for the main loop, whatever happened. A
+// comment between the name and '(' is no part of a call.
 void PhpCallParser::parseTr()
 {
     advance();
     if (m_token != PhpToken::OpenParenthesis)
         return;
-    advance();
+    advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
     readCommentAndCount(m_classContext);
@@ -120,11 +137,11 @@ void PhpCallParser::parseTranslate()
     advance();
     if (m_token != PhpToken::OpenParenthesis)
         return;
-    advance();
+    advanceInArguments();
     QString context;
     if (!readStringArgument(context) || m_token != PhpToken::Comma)
         return;
-    advance();
+    advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
     readCommentAndCount(context);
@@ -138,14 +155,14 @@ void PhpCallParser::readCommentAndCount(const QString &context)
     m_comment.clear();
     bool plural = false;
     if (m_token == PhpToken::Comma) {
-        advance();
+        advanceInArguments();
         bool literalOrNull = readStringOrNullArgument(m_comment);
         // PHP's null is NULL too; it stays an ordinary identifier for the
         // line of a call without count.
         if (!literalOrNull && m_token == PhpToken::Identifier
             && m_scanner.identifierText().compare(u"null", Qt::CaseInsensitive) == 0) {
             const int lineNumber = m_scanner.tokenStartLine();
-            advance();
+            advanceInArguments();
             literalOrNull = m_token == PhpToken::Comma;
             if (!literalOrNull) {
                 if (!m_sourceText.isEmpty())
@@ -155,7 +172,7 @@ void PhpCallParser::readCommentAndCount(const QString &context)
         }
         if (literalOrNull && m_token == PhpToken::Comma) {
             const int lineNumber = m_scanner.tokenStartLine();
-            plural = skipCountArgument();
+            plural = countFollows();
             if (!m_sourceText.isEmpty())
                 addMessage(context, lineNumber, plural);
             return;
@@ -165,41 +182,38 @@ void PhpCallParser::readCommentAndCount(const QString &context)
         addMessage(context, m_scanner.tokenStartLine(), plural);
 }
 
-// Passes over the count after the comma that follows the comment, up to the
-// ',' or ')' that ends it at its own level (or a ';' or '}' that shows the
-// call is broken). The count is never read: parentheses, braces and
-// brackets are only balanced, strings and calls in it skipped. Brackets and
-// digits are no tokens, so the text between tokens is looked at too. True
-// when there was a count at all (a trailing comma is none).
-bool PhpCallParser::skipCountArgument()
+// Looks past the comma after the comment for a count. The count is not read:
+// when there is one, its first token is left as the current token, and the
+// main loop goes over it as over any code (so a call inside it is extracted
+// too). Digits and operators are no tokens, so the text between the comma
+// and the next token decides as well. A trailing comma is no count.
+bool PhpCallParser::countFollows()
 {
     qsizetype gapStart = m_scanner.tokenEndIndex();
-    advance();
-    bool present = false;
-    int depth = 0;
     for (;;) {
-        if (m_token == PhpToken::EndOfInput)
-            return present;
-        for (const QChar c : m_text.sliced(gapStart, m_scanner.tokenStartIndex() - gapStart)) {
-            if (c == u'[')
-                ++depth;
-            else if (c == u']' && depth > 0)
-                --depth;
-            if (!c.isSpace())
-                present = true;
-        }
-        const bool closing = m_token == PhpToken::CloseParenthesis
-            || m_token == PhpToken::CloseBrace || m_token == PhpToken::CloseTag;
-        if (depth == 0 && (closing || m_token == PhpToken::Comma || m_token == PhpToken::Semicolon))
-            return present;
-        if (m_token == PhpToken::OpenParenthesis || m_token == PhpToken::OpenBrace)
-            ++depth;
-        else if (closing && depth > 0)
-            --depth;
-        if (m_token != PhpToken::Comment)
-            present = true;
-        gapStart = m_scanner.tokenEndIndex();
         advance();
+        if (m_token == PhpToken::EndOfInput)
+            return false;
+        for (const QChar c : m_text.sliced(gapStart, m_scanner.tokenStartIndex() - gapStart)) {
+            if (!c.isSpace())
+                return true;
+        }
+        if (m_token != PhpToken::Comment)
+            break;
+        const QStringView text = m_scanner.commentText();
+        if (text.startsWith(u':'))
+            m_pendingExtraComment.append(text.mid(1));
+        gapStart = m_scanner.tokenEndIndex();
+    }
+    switch (m_token) {
+    case PhpToken::CloseParenthesis:
+    case PhpToken::Comma:
+    case PhpToken::Semicolon:
+    case PhpToken::CloseBrace:
+    case PhpToken::CloseTag:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -215,10 +229,10 @@ bool PhpCallParser::readStringArgument(QString &target)
             return false;
         }
         target.append(m_scanner.stringText());
-        advance();
+        advanceInArguments();
         if (m_token != PhpToken::Dot)
             return true;
-        advance();
+        advanceInArguments();
         if (m_token != PhpToken::StringLiteral) {
             warn("String used in translation is concatenated with an expression");
             return false;
@@ -235,7 +249,7 @@ bool PhpCallParser::readStringOrNullArgument(QString &target)
         return true;
     if (m_token != PhpToken::KeywordNull)
         return false;
-    advance();
+    advanceInArguments();
     return true;
 }
 
@@ -261,6 +275,14 @@ void PhpCallParser::warn(const char *text)
 
 bool loadPhpFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
+    // Compiled translation files can be large and hold every text of the
+    // catalogue; their first line is enough to leave them unread.
+    const QByteArray marker = generatedPhpFileMarker() + '\n';
+    if (device.peek(marker.size()) == marker) {
+        catalog.selectCodec("UTF-8");
+        return true;
+    }
+
     QString text;
     {
         const QByteArray bytes = device.readAll();

@@ -4,12 +4,18 @@
 // Every call whose context and source text are string literals (or literals
 // joined with '.') becomes one message, merged into the catalogue by identity.
 // A further argument after a literal or null comment is the count of a
-// plural message: it is passed over unread (any expression), and the message
-// is plural (so is a message that any of its calls makes plural).
+// plural message: any expression, not read as an argument (its code is
+// scanned like any other, so calls inside it are found), and the message is
+// plural (so is a message that any of its calls makes plural).
 // A tr call takes the class context: the incoming fallbackContext, or else the
 // first class declared in the file. Comments beginning with ':' before a call
-// become its extra comment, up to the next ';' or '}'. The message's line is
-// that of the token after the last argument the call consumed.
+// or inside its argument list become its extra comment, up to the next ';' or
+// '}'; inside the argument list comments are passed over like white space.
+// The message's line is that of the token after the last argument the call
+// consumed (comments passed over).
+//
+// A file that begins with the line of generatedPhpFileMarker() is compiled
+// translations: it is left after its first bytes and yields no messages.
 //
 // Errors: none make the load fail. Unterminated strings and comments, and
 // arguments holding a variable or concatenated with an expression, print a

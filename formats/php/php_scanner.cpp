@@ -28,7 +28,7 @@ struct TokenStartTable {
         for (int c = 0; c < 128; ++c) {
             starts[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'
                 || c == '"' || c == '\'' || c == '/' || c == '?' || c == ';' || c == '}' || c == '('
-                || c == ')' || c == ',' || c == '.' || c == '{';
+                || c == ')' || c == ',' || c == '.' || c == '{' || c == '#' || c == '<';
         }
     }
 };
@@ -49,6 +49,23 @@ inline bool startsIdentifier(int c)
 inline bool continuesIdentifier(char16_t c)
 {
     return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Heredoc labels are made of PHP's label characters, which include every
+// byte from 0x80 on and so every character outside ASCII.
+inline bool startsLabel(char16_t c)
+{
+    return isAsciiLetter(c) || c == '_' || c >= 0x80;
+}
+
+inline bool continuesLabel(char16_t c)
+{
+    return startsLabel(c) || (c >= '0' && c <= '9');
+}
+
+inline bool isSpaceOrTab(char16_t c)
+{
+    return c == u' ' || c == u'\t';
 }
 
 inline bool isOctalDigit(int c)
@@ -158,10 +175,10 @@ inline qsizetype find(const char16_t *data, qsizetype length, qsizetype from, ch
 }
 
 // The first character from p on where a significant scan must look closer: a
-// quote, '/', '?', optionally ';' and '}', and the "tr" or "cl" that may
-// begin a keyword identifier (the character before it is no letter, '_' or
-// '$'). Sixteen characters at a time where SSE2 is there. p must not be the
-// first character of the text.
+// quote, '/', '?', '#', the "<<" that may begin a heredoc, optionally ';' and
+// '}', and the "tr" or "cl" that may begin a keyword identifier (the
+// character before it is no letter, '_' or '$'). Sixteen characters at a
+// time where SSE2 is there. p must not be the first character of the text.
 const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool statementEnds)
 {
 #if defined(__SSE2__)
@@ -172,6 +189,8 @@ const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool sta
     const __m128i singleQuote = _mm_set1_epi8('\'');
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i question = _mm_set1_epi8('?');
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i less = _mm_set1_epi8('<');
     const __m128i semicolon = _mm_set1_epi8(statementEnds ? ';' : '"');
     const __m128i closeBrace = _mm_set1_epi8(statementEnds ? '}' : '"');
     const __m128i letterT = _mm_set1_epi8('t');
@@ -196,6 +215,9 @@ const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool sta
             _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmpeq_epi8(chunk, question)));
         hits = _mm_or_si128(hits,
             _mm_or_si128(_mm_cmpeq_epi8(chunk, semicolon), _mm_cmpeq_epi8(chunk, closeBrace)));
+        hits = _mm_or_si128(hits,
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, hash),
+                _mm_and_si128(_mm_cmpeq_epi8(chunk, less), _mm_cmpeq_epi8(following, less))));
         // Bytes from 0x80 on are negative here and so never letters.
         const __m128i previousLower = _mm_or_si128(previous, lowerCaseBit);
         const __m128i previousContinues = _mm_or_si128(
@@ -217,7 +239,12 @@ const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool sta
         case u'\'':
         case u'/':
         case u'?':
+        case u'#':
             return p;
+        case u'<':
+            if (end - p >= 2 && p[1] == u'<')
+                return p;
+            break;
         case u';':
         case u'}':
             if (statementEnds)
@@ -281,9 +308,23 @@ PhpToken PhpScanner::nextToken()
         m_tokenStartIndex = m_position - 1;
         switch (m_char) {
         case u'"':
-            return scanDoubleQuotedString();
         case u'\'':
-            return scanSingleQuotedString();
+            if (isOrdinaryQuote(m_tokenStartIndex)) {
+                readChar();
+                continue;
+            }
+            return m_char == u'"' ? scanDoubleQuotedString() : scanSingleQuotedString();
+        case u'#':
+            startHashLine(m_tokenStartIndex);
+            readChar();
+            continue;
+        case u'<': {
+            PhpHeredoc heredoc;
+            if (m_tokenStartIndex >= m_hashLineEnd && heredocAt(m_tokenStartIndex, &heredoc))
+                return scanHeredoc(heredoc);
+            readChar();
+            continue;
+        }
         case u'(':
             readChar();
             return PhpToken::OpenParenthesis;
@@ -315,8 +356,7 @@ PhpToken PhpScanner::nextToken()
         case u'?':
             readChar();
             if (m_char == u'>') {
-                readChar();
-                m_insidePhp = false;
+                closeTag(m_position);
                 return PhpToken::CloseTag;
             }
             continue;
@@ -368,8 +408,30 @@ PhpToken PhpScanner::nextSignificantToken(bool stopAtStatementEnd)
                 readCharAt(index);
                 return scanIdentifier();
             }
+            case u'#':
+                startHashLine(index);
+                ++p;
+                continue;
+            case u'<': {
+                PhpHeredoc heredoc;
+                if (index < m_hashLineEnd || !heredocAt(index, &heredoc)) {
+                    ++p;
+                    continue;
+                }
+                if (heredoc.end < 0) {
+                    m_tokenStartIndex = index;
+                    readCharAt(m_length);
+                    return unterminatedString();
+                }
+                p = m_data + heredoc.end;
+                continue;
+            }
             case u'"':
             case u'\'': {
+                if (isOrdinaryQuote(index)) {
+                    ++p;
+                    continue;
+                }
                 const qsizetype close = stringEnd(index);
                 if (close < 0) {
                     m_tokenStartIndex = index;
@@ -408,8 +470,7 @@ PhpToken PhpScanner::nextSignificantToken(bool stopAtStatementEnd)
                     ++p;
                     continue;
                 }
-                readCharAt(index + 2);
-                m_insidePhp = false;
+                closeTag(index + 2);
                 continue;
             case u';':
             case u'}':
@@ -449,10 +510,10 @@ PhpToken PhpScanner::keywordAt(qsizetype index, qsizetype *runEnd) const
 // In both kinds of literal a backslash takes the next character with it (the
 // escapes that read further characters read only digits), and the first
 // other quote closes the literal.
-qsizetype PhpScanner::stringEnd(qsizetype index) const
+qsizetype PhpScanner::stringEnd(qsizetype index, qsizetype limit) const
 {
     const char16_t quote = m_data[index];
-    const char16_t *const end = m_data + m_length;
+    const char16_t *const end = m_data + limit;
     const char16_t *p = m_data + index + 1;
     for (;;) {
         p = findEither(p, end, quote, u'\\');
@@ -530,27 +591,43 @@ PhpToken PhpScanner::unterminatedString()
 
 PhpToken PhpScanner::scanDoubleQuotedString()
 {
-    const qsizetype sliceStart = m_position;
-    m_buffered = false;
-    readChar();
-    for (;;) {
-        if (m_char < 0)
-            return unterminatedString();
-        if (m_char == u'"')
-            break;
-        if (m_char != u'\\') {
-            if (m_char == u'$')
-                m_hasVariable = true;
-            if (m_buffered)
-                m_buffer.append(QChar(char16_t(m_char)));
-            readChar();
+    const qsizetype open = m_position - 1;
+    const qsizetype close = stringEnd(open);
+    if (close < 0) {
+        readCharAt(m_length);
+        return unterminatedString();
+    }
+    decodeEscapes(QStringView(m_data + open + 1, close - open - 1), true);
+    readCharAt(close + 1);
+    return PhpToken::StringLiteral;
+}
+
+// The escape table of double-quoted literals; a heredoc body goes through it
+// as well. Only digits are read past the character after the backslash.
+void PhpScanner::decodeEscapes(QStringView raw, bool quoteEscape)
+{
+    const char16_t *p = raw.utf16();
+    const char16_t *const end = p + raw.size();
+    if (findChar(p, end, u'\\') == end) {
+        m_string = raw;
+        m_hasVariable = findChar(p, end, u'$') != end;
+        return;
+    }
+    bool hasVariable = false;
+    m_buffer.resize(0);
+    while (p != end) {
+        if (*p != u'\\') {
+            if (*p == u'$')
+                hasVariable = true;
+            m_buffer.append(QChar(*p++));
             continue;
         }
-
-        if (!m_buffered)
-            startBuffer(sliceStart);
-        readChar();
-        switch (m_char) {
+        if (++p == end) { // only in a heredoc body: the backslash stays
+            m_buffer.append(u'\\');
+            break;
+        }
+        const char16_t c = *p++;
+        switch (c) {
         case u'0':
         case u'1':
         case u'2':
@@ -559,30 +636,23 @@ PhpToken PhpScanner::scanDoubleQuotedString()
         case u'5':
         case u'6':
         case u'7': {
-            int value = m_char - u'0';
-            readChar();
-            for (int digits = 1; digits < 3 && isOctalDigit(m_char); ++digits) {
-                value = value * 8 + (m_char - u'0');
-                readChar();
-            }
+            int value = c - u'0';
+            for (int digits = 1; digits < 3 && p != end && isOctalDigit(*p); ++digits)
+                value = value * 8 + (*p++ - u'0');
             m_buffer.append(QChar(char16_t(value & 0xff)));
-            continue; // the character after the digits is an ordinary one
+            break;
         }
         case u'x': {
-            readChar();
-            int value = hexDigitValue(m_char);
+            int value = p != end ? hexDigitValue(*p) : -1;
             if (value < 0) {
-                m_buffer.append(QLatin1String("\\x"));
-                continue; // the character after "\x" is an ordinary one
+                m_buffer.append(QLatin1String("\\x")); // the character after it is an ordinary one
+                break;
             }
-            readChar();
-            const int second = hexDigitValue(m_char);
-            if (second >= 0) {
-                value = value * 16 + second;
-                readChar();
-            }
+            ++p;
+            if (p != end && hexDigitValue(*p) >= 0)
+                value = value * 16 + hexDigitValue(*p++);
             m_buffer.append(QChar(char16_t(value)));
-            continue;
+            break;
         }
         case u'n':
             m_buffer.append(u'\n');
@@ -601,22 +671,145 @@ PhpToken PhpScanner::scanDoubleQuotedString()
             break;
         case u'\\':
         case u'$':
-        case u'"':
-            m_buffer.append(QChar(char16_t(m_char)));
+            m_buffer.append(QChar(c));
             break;
-        case -1:
-            m_buffer.append(u'\\');
-            continue; // the loop reports the open literal
+        case u'"':
+            if (quoteEscape) {
+                m_buffer.append(u'"');
+                break;
+            }
+            Q_FALLTHROUGH();
         default:
             m_buffer.append(u'\\');
-            m_buffer.append(QChar(char16_t(m_char)));
+            m_buffer.append(QChar(c));
             break;
         }
-        readChar();
     }
-    m_string = m_buffered ? QStringView(m_buffer)
-                          : QStringView(m_data + sliceStart, m_position - 1 - sliceStart);
-    readChar();
+    m_string = m_buffer;
+    m_hasVariable = hasVariable;
+}
+
+void PhpScanner::startHashLine(qsizetype index)
+{
+    if (index < m_hashLineEnd)
+        return; // on the same '#' line still
+    const qsizetype lineFeed = find(m_data, m_length, index + 1, u'\n');
+    m_hashLineEnd = lineFeed < 0 ? m_length : lineFeed;
+    m_unclosedQuote[0] = m_unclosedQuote[1] = -1;
+}
+
+bool PhpScanner::isOrdinaryQuote(qsizetype index)
+{
+    if (index >= m_hashLineEnd)
+        return false;
+    qsizetype &unclosed = m_unclosedQuote[m_data[index] == u'"' ? 0 : 1];
+    if (unclosed >= 0 && unclosed < index)
+        return true;
+    if (stringEnd(index, m_hashLineEnd) >= 0)
+        return false;
+    unclosed = index;
+    return true;
+}
+
+// A close tag ends a '#' line as it ends PHP.
+void PhpScanner::closeTag(qsizetype next)
+{
+    readCharAt(next);
+    m_insidePhp = false;
+    m_hashLineEnd = -1;
+}
+
+// As PHP does: "<<<", spaces and tabs, the label bare or in double or single
+// quotes, and a line break ("\n", "\r\n" or "\r"). The closing line is the
+// first later line that holds, after spaces and tabs, the label followed by
+// no label character (a heredoc's interpolations are not looked into).
+bool PhpScanner::heredocAt(qsizetype index, PhpHeredoc *heredoc) const
+{
+    if (m_length - index < 3 || m_data[index + 1] != u'<' || m_data[index + 2] != u'<')
+        return false;
+    qsizetype i = index + 3;
+    while (i < m_length && isSpaceOrTab(m_data[i]))
+        ++i;
+    char16_t quote = 0;
+    if (i < m_length && (m_data[i] == u'"' || m_data[i] == u'\''))
+        quote = m_data[i++];
+    const qsizetype labelStart = i;
+    if (i >= m_length || !startsLabel(m_data[i]))
+        return false;
+    while (i < m_length && continuesLabel(m_data[i]))
+        ++i;
+    const QStringView label(m_data + labelStart, i - labelStart);
+    if (quote != 0 && (i >= m_length || m_data[i++] != quote))
+        return false;
+    if (i >= m_length || (m_data[i] != u'\n' && m_data[i] != u'\r'))
+        return false;
+    i += m_data[i] == u'\r' && i + 1 < m_length && m_data[i + 1] == u'\n' ? 2 : 1;
+
+    heredoc->nowdoc = quote == u'\'';
+    heredoc->bodyStart = i;
+    const char16_t *const end = m_data + m_length;
+    for (qsizetype lineStart = i;;) {
+        qsizetype labelAt = lineStart;
+        while (labelAt < m_length && isSpaceOrTab(m_data[labelAt]))
+            ++labelAt;
+        const qsizetype after = labelAt + label.size();
+        if (after <= m_length && QStringView(m_data + labelAt, label.size()) == label
+            && (after == m_length || !continuesLabel(m_data[after]))) {
+            qsizetype bodyEnd = lineStart;
+            if (bodyEnd > heredoc->bodyStart) { // the line break before the closing line
+                --bodyEnd;
+                if (m_data[bodyEnd] == u'\n' && bodyEnd > heredoc->bodyStart
+                    && m_data[bodyEnd - 1] == u'\r')
+                    --bodyEnd;
+            }
+            heredoc->bodyEnd = bodyEnd;
+            heredoc->end = after;
+            heredoc->indentation = labelAt - lineStart;
+            return true;
+        }
+        // After a "\r\n" the '\n' is looked at as a line of its own, which
+        // never holds the label.
+        const char16_t *const lineBreak = findEither(m_data + labelAt, end, u'\n', u'\r');
+        if (lineBreak == end) {
+            heredoc->bodyEnd = m_length;
+            heredoc->end = -1;
+            heredoc->indentation = 0;
+            return true;
+        }
+        lineStart = lineBreak - m_data + 1;
+    }
+}
+
+// The indentation is removed from the body as written, before escapes are
+// decoded (so an escaped space is never indentation), as PHP does.
+PhpToken PhpScanner::scanHeredoc(const PhpHeredoc &heredoc)
+{
+    if (heredoc.end < 0) {
+        readCharAt(m_length);
+        return unterminatedString();
+    }
+    QStringView body(m_data + heredoc.bodyStart, heredoc.bodyEnd - heredoc.bodyStart);
+    if (heredoc.indentation > 0) {
+        m_rawBuffer.resize(0);
+        const char16_t *p = body.utf16();
+        const char16_t *const end = p + body.size();
+        while (p != end) {
+            for (qsizetype removed = 0;
+                 removed < heredoc.indentation && p != end && isSpaceOrTab(*p); ++removed)
+                ++p;
+            const char16_t *lineEnd = findEither(p, end, u'\n', u'\r');
+            if (lineEnd != end)
+                ++lineEnd;
+            m_rawBuffer.append(QStringView(p, lineEnd - p));
+            p = lineEnd;
+        }
+        body = m_rawBuffer;
+    }
+    if (heredoc.nowdoc)
+        m_string = body;
+    else
+        decodeEscapes(body, false);
+    readCharAt(heredoc.end);
     return PhpToken::StringLiteral;
 }
 

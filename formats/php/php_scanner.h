@@ -4,14 +4,30 @@
 // It is not a PHP lexer. Text outside "<?" ... "?>" is skipped. Inside PHP it
 // knows identifiers (with the keywords class, tr, translate and null, compared
 // case-sensitively), single- and double-quoted string literals with their
-// escapes, "//" and "/* */" comments, and the punctuation ( ) { } , . ;
-// Every other character is skipped one at a time, so "->", "::", "#" and
-// digits never form tokens. Lines are counted from 1; a line feed belongs to
-// the line it begins.
+// escapes, heredoc and nowdoc literals, "//" and "/* */" comments, and the
+// punctuation ( ) { } , . ; Every other character is skipped one at a time,
+// so "->", "::" and digits never form tokens. Lines are counted from 1; a
+// line feed belongs to the line it begins.
 //
-// Errors: a string literal or a block comment still open at the end of the
-// text prints one warning at once through the warning channel; the scan then
-// ends. No input makes it fail otherwise.
+// A '#' does not begin a comment: the code after it is scanned as any other,
+// so a call on a '#' line is still found. But from a '#' to the end of its
+// line (or a close tag before that), the constructs that PHP would take for
+// comment text and that do not end on that line stay ordinary characters: a
+// quote whose literal does not close on the line, and "<<<". Quotes that do
+// close there open literals as anywhere else.
+//
+// Heredoc ("<<<ID", "<<<\"ID\"") and nowdoc ("<<<'ID'") literals run, as in
+// PHP, from the line break after the label to a line holding, after optional
+// spaces and tabs, the label followed by no label character; their bodies
+// open no strings or comments. The value is the body without the line break
+// before the closing line, with as many leading spaces and tabs removed from
+// every line as the closing line has; a heredoc then decodes the
+// double-quoted escapes except \" (which stays as written, as PHP keeps it)
+// and has a variable when it holds an unescaped '$'.
+//
+// Errors: a string literal, heredoc or block comment still open at the end
+// of the text prints one warning at once through the warning channel; the
+// scan then ends. No input makes it fail otherwise.
 //
 // One scanner serves one load; all its state lives in the object, so several
 // files can be scanned at the same time by separate scanners.
@@ -38,6 +54,15 @@ enum class PhpToken : int {
     CloseBrace,
     OpenParenthesis,
     CloseParenthesis,
+};
+
+// Where the parts of a heredoc or nowdoc literal lie in the text.
+struct PhpHeredoc {
+    qsizetype bodyStart = 0;
+    qsizetype bodyEnd = 0; // before the line break ahead of the closing line
+    qsizetype end = -1; // after the closing label; -1 when the text ends first
+    qsizetype indentation = 0; // spaces and tabs ahead of the closing label
+    bool nowdoc = false;
 };
 
 class PhpScanner {
@@ -71,9 +96,9 @@ public:
     // Body of a comment: for "//" everything after it up to and including the
     // line feed, for "/* */" everything between the delimiters.
     QStringView commentText() const { return m_comment; }
-    // Decoded value of a string literal.
+    // Decoded value of a string literal (also of a heredoc or nowdoc).
     QStringView stringText() const { return m_string; }
-    // True when the last double-quoted literal held an unescaped '$'.
+    // True when the last double-quoted or heredoc literal held an unescaped '$'.
     bool hasVariable() const { return m_hasVariable; }
 
 private:
@@ -99,15 +124,31 @@ private:
     // The keyword that begins at index, if an identifier begins there, else
     // Identifier; *runEnd is the end of the run of identifier characters.
     PhpToken keywordAt(qsizetype index, qsizetype *runEnd) const;
-    // Index of the quote that closes the literal opened at index, or -1.
-    qsizetype stringEnd(qsizetype index) const;
+    // Index of the quote before limit that closes the literal opened at
+    // index, or -1.
+    qsizetype stringEnd(qsizetype index, qsizetype limit) const;
+    qsizetype stringEnd(qsizetype index) const { return stringEnd(index, m_length); }
+    // Marks the rest of the line of the '#' at index as a '#' line.
+    void startHashLine(qsizetype index);
+    // Whether the quote at index is an ordinary character: on a '#' line
+    // with no closing quote before its end.
+    bool isOrdinaryQuote(qsizetype index);
+    // Whether a heredoc or nowdoc opens at index ("<<<" with a label and a
+    // line break); if so, fills *heredoc.
+    bool heredocAt(qsizetype index, PhpHeredoc *heredoc) const;
     PhpToken scanIdentifier();
     PhpToken scanDoubleQuotedString();
     PhpToken scanSingleQuotedString();
+    PhpToken scanHeredoc(const PhpHeredoc &heredoc);
+    // Decodes the double-quoted escapes of raw into m_string (a slice of raw
+    // when it holds no backslash) and sets m_hasVariable. The double quote is
+    // an escape only with quoteEscape.
+    void decodeEscapes(QStringView raw, bool quoteEscape);
     PhpToken scanLineComment();
     PhpToken scanBlockComment();
     // Switches the string value from a slice of the text to m_buffer.
     void startBuffer(qsizetype sliceStart);
+    void closeTag(qsizetype index);
     PhpToken unterminatedString();
 
     const char16_t *m_data;
@@ -119,11 +160,18 @@ private:
     qsizetype m_countedEnd = 0;
     qint64 m_countedLines = 0;
     bool m_insidePhp = false;
+    // The '#' line, if any, runs up to this index (its line feed or the end).
+    qsizetype m_hashLineEnd = -1;
+    // Once a quote of a kind (0 for '"', 1 for '\'') finds no closing quote
+    // on the '#' line, every later one of its kind there finds none either:
+    // each was taken by a backslash in that search. The index of the first.
+    qsizetype m_unclosedQuote[2] = { -1, -1 };
     bool m_buffered = false; // the string value lives in m_buffer
     bool m_hasVariable = false;
     QStringView m_identifier;
     QStringView m_comment;
     QStringView m_string;
     QString m_buffer; // string values with escapes; capacity is kept between literals
+    QString m_rawBuffer; // an indented heredoc body with its indentation removed
     QString m_fileName;
 };

@@ -6,6 +6,7 @@
 
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
+#include "formats/php/generated_file_marker.h"
 #include "tests/support/catalog_dump.h"
 #include "tests/support/stderr_capture.h"
 
@@ -132,8 +133,6 @@ TEST(PhpExtractor, VariablesAndConcatenation)
             "t.php:2: String used in translation is concatenated with an expression\n" },
         { "<?php translate(\"$c\", \"Text\");", "",
             "t.php:1: String used in translation contains a variable\n" },
-        { "<?php tr(\"a\" . /* x */ \"b\");", "",
-            "t.php:1: String used in translation is concatenated with an expression\n" },
         { "<?php tr(\n\"a\" .\n\"b $x\"\n);", "",
             "t.php:3: String used in translation contains a variable\n" },
     };
@@ -158,8 +157,9 @@ TEST(PhpExtractor, CommentArgument)
 }
 
 // A further argument after a literal or null comment is the count of a
-// plural message. It is skipped, whatever it holds; the message is recorded
-// on the line of the token after the comment, as without a count.
+// plural message, whatever it holds; the message is recorded on the line of
+// the token after the comment, as without a count. The count's code is
+// scanned as any code.
 TEST(PhpExtractor, PluralCalls)
 {
     const SnippetRow rows[] = {
@@ -175,13 +175,15 @@ TEST(PhpExtractor, PluralCalls)
             "Cart|%n||unfinished|[]|t.php:1 plural\n", "" },
         { "<?php tr('%n', null, 3); tr('%n', null, -1); tr('b', null, 0)",
             "|%n||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1 plural\n", "" },
-        // Brackets, strings, braces and calls inside the count are passed over.
+        // Brackets, strings, braces and calls inside the count; a call in it is a call.
         { "<?php tr('a', null, [1, 2][$i]); tr('b', null, $m[f($x, ')')]['(']);",
             "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1 plural\n", "" },
         { "<?php tr('a', null, match ($x) { 1 => 2, default => 3 }); tr('b');",
             "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1\n", "" },
         { "<?php tr('a', null, (function () { return tr('x'); })()); tr('b');",
-            "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1\n", "" },
+            "|a||unfinished|[]|t.php:1 plural\n|x||unfinished|[]|t.php:1\n"
+            "|b||unfinished|[]|t.php:1\n",
+            "" },
         { "<?php tr('a', null, \"(\" . ')', $more); tr('b');",
             "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1\n", "" },
         // A trailing comma, or a comment alone, is no count.
@@ -218,7 +220,7 @@ TEST(PhpExtractor, Locations)
         { "<?php translate(\"Ctx\",\n\"Text\");", "Ctx|Text||unfinished|[]|t.php:2\n", "" },
         { "<?php tr('a',\n'c'\n\n);", "|a|c|unfinished|[]|t.php:4\n", "" },
         { "<?php tr('a', null\n);", "|a||unfinished|[]|t.php:2\n", "" },
-        { "<?php tr('a'\n// done\n);", "|a||unfinished|[]|t.php:2\n", "" },
+        { "<?php tr('a'\n// done\n);", "|a||unfinished|[]|t.php:3\n", "" },
         { "<?php tr('a'\r\n);\r\ntr('b');",
             "|a||unfinished|[]|t.php:2\n|b||unfinished|[]|t.php:3\n", "" },
         { "<?php tr('a\n\nb');", "|a\n\nb||unfinished|[]|t.php:3\n", "" },
@@ -244,6 +246,131 @@ TEST(PhpExtractor, ExtraComments)
         { "<?php //:\n tr('x');", "|x||unfinished|[]|t.php:2\n", "" },
     };
     checkRows(rows);
+}
+
+// From a '#' to the end of its line a quote opens a literal only when the
+// literal closes on that line; a call on the line is still found.
+TEST(PhpExtractor, HashLines)
+{
+    const SnippetRow rows[] = {
+        { "<?php\n# mark both rra id's as seen\ntr('a');\n", "|a||unfinished|[]|t.php:3\n", "" },
+        { "<?php\n# it's Bob's\ntr('a');", "|a||unfinished|[]|t.php:3\n", "" },
+        { "<?php\n# it's Bob's dog's\ntr('a');", "|a||unfinished|[]|t.php:3\n", "" },
+        { "<?php\n# say \"hi\ntr(\"a\");", "|a||unfinished|[]|t.php:3\n", "" },
+        { "<?php\n# a 'b\\' c\ntr('a');", "|a||unfinished|[]|t.php:3\n", "" },
+        { "<?php # see 'tr(\"x\")' and tr('y') it's\n", "|y||unfinished|[]|t.php:1\n", "" },
+        { "<?php # it's\n$x = 'y\n'; tr('a');", "|a||unfinished|[]|t.php:3\n", "" },
+        { "<?php\n  # tr(\"x\") isn't\n", "|x||unfinished|[]|t.php:2\n", "" },
+        { "<?php #[Route('/it\\'s')]\ntr('a'); # done", "|a||unfinished|[]|t.php:2\n", "" },
+        { "<?php # <<<EOT\ntr('a');\nEOT;", "|a||unfinished|[]|t.php:2\n", "" },
+        { "<?php # /* it's\n */ tr('a');", "|a||unfinished|[]|t.php:2\n", "" },
+        // A close tag ends the '#' line: the literal after the next open
+        // tag may close on a later line.
+        { "<?php # a ?><?php $s = 'b\n'; tr('c');", "|c||unfinished|[]|t.php:2\n", "" },
+        { "<?php tr('a'); #", "|a||unfinished|[]|t.php:1\n", "" },
+        { "<?php tr('a'); # it's", "|a||unfinished|[]|t.php:1\n", "" },
+        { "<?php $a = '#'; tr('it''s');", "|it||unfinished|[]|t.php:1\n", "" },
+    };
+    checkRows(rows);
+}
+
+TEST(PhpExtractor, HeredocAndNowdoc)
+{
+    const SnippetRow rows[] = {
+        { "<?php translate('Mail', <<<'TXT'\nHello\nTXT);", "Mail|Hello||unfinished|[]|t.php:3\n",
+            "" },
+        { "<?php tr(<<<'EOT'\n    Dear 'user',\n      it's \"fine\" \\n $x\n    EOT\n);",
+            "|Dear 'user',\n  it's \"fine\" \\n $x||unfinished|[]|t.php:5\n", "" },
+        { "<?php tr(<<<EOT\n  A\\x41\\101 \\\"q\\\" \"r\" 'x' \\$5 \\e\n  EOT);",
+            "|AAA \\\"q\\\" \"r\" 'x' $5 \\e||unfinished|[]|t.php:3\n", "" },
+        { "<?php translate(<<<C\nCtx\nC, <<<\"S\"\n  Source\n  S, <<<'N'\n\tNote\n\tN);",
+            "Ctx|Source|Note|unfinished|[]|t.php:7\n", "" },
+        { "<?php tr(<<<  EOT\n    a\n  \n\n    b\n    EOT);", "|a\n\n\nb||unfinished|[]|t.php:6\n",
+            "" },
+        { "<?php tr(<<<EOT\nEOTX\n EOT2 EOT\nEOT\n);", "|EOTX\n EOT2 EOT||unfinished|[]|t.php:5\n",
+            "" },
+        { "<?php tr(<<<'EOT'\r\n  a\r\n  b\r\n  EOT\r\n);", "|a\r\nb||unfinished|[]|t.php:5\n",
+            "" },
+        { "<?php tr('a' . <<<EOT\nb\nEOT . \"c\");", "|abc||unfinished|[]|t.php:3\n", "" },
+        { "<?php tr(<<<\xC3\xA4\n\xC3\xA4x\n\xC3\xA4);", "|\xC3\xA4x||unfinished|[]|t.php:3\n",
+            "" },
+        // Bodies open no literals or comments.
+        { "<?php $x = <<<EOT\nit's \"q\" // /* ?> tr('no') \\\nEOT;\ntr('a');",
+            "|a||unfinished|[]|t.php:4\n", "" },
+        { "<?php $x = <<<'EOT'\n  it's\n  EOT;\ntr('a');", "|a||unfinished|[]|t.php:4\n", "" },
+        { "<?php tr(<<<EOT\nEOT); tr('b');", "|b||unfinished|[]|t.php:2\n", "" },
+        // Not a heredoc: the label must end its line.
+        { "<?php $a = $b <<< 'x'; $c = 1 << 2; tr('c'); $d = <<<EOT x\n;",
+            "|c||unfinished|[]|t.php:1\n", "" },
+        { "<?php tr(<<<EOT\nHi $name\nEOT); tr(<<<EOT\n{$a}\nEOT\n); tr('b');",
+            "|b||unfinished|[]|t.php:6\n",
+            "t.php:1: String used in translation contains a variable\n"
+            "t.php:3: String used in translation contains a variable\n" },
+        { "<?php tr('a');\ntr(<<<EOT\nb\n", "|a||unfinished|[]|t.php:1\n",
+            "t.php:2: Unterminated string\n" },
+        { "<?php tr('a');\n$x = <<<'EOT'\nb\n EOTa\n", "|a||unfinished|[]|t.php:1\n",
+            "t.php:2: Unterminated string\n" },
+    };
+    checkRows(rows);
+}
+
+// Comments in the argument list are passed over like white space; those
+// beginning with ':' still give the call its extra comment.
+TEST(PhpExtractor, CommentsInArguments)
+{
+    const SnippetRow rows[] = {
+        { "<?php tr(/* note for the team */ 'Save');", "|Save||unfinished|[]|t.php:1\n", "" },
+        { "<?php translate('Ctx', /* a */ 'Text' /* b */, // c\n 'Comment' /** d */);",
+            "Ctx|Text|Comment|unfinished|[]|t.php:2\n", "" },
+        { "<?php tr(\"a\" . /* x */ \"b\" /* y */ . 'c');", "|abc||unfinished|[]|t.php:1\n", "" },
+        { "<?php tr(/*: for the button */ 'Save'); tr('x');",
+            "|Save||unfinished|[]|t.php:1 extracomment=for the button\n|x||unfinished|[]|t.php:1\n",
+            "" },
+        { "<?php tr('a' //: trailing\n);", "|a||unfinished|[]|t.php:2 extracomment=trailing\n",
+            "" },
+        { "<?php tr('a', /*: note */ $n);", "|a||unfinished|[]|t.php:1 extracomment=note\n", "" },
+        { "<?php tr(/* x */ $v); tr('a', /* c */ null /* d */\n);", "|a||unfinished|[]|t.php:2\n",
+            "" },
+        { "<?php tr /* x */ ('a'); tr // x\n('b');", "", "" },
+        { "<?php tr('a', /* open", "|a||unfinished|[]|t.php:1\n",
+            "t.php: Unterminated PHP comment starting at line 1\n\n" },
+    };
+    checkRows(rows);
+}
+
+// Compiled translation files are recognised by their first line alone.
+TEST(PhpExtractor, CompiledTranslationFilesSkipped)
+{
+    const QByteArray marker = generatedPhpFileMarker();
+    struct Row {
+        QByteArray php;
+        const char *messages;
+    };
+    const Row rows[] = {
+        { marker + "\nreturn ['a' => tr('x')];\n", "" },
+        { marker + "\n", "" },
+        { marker + "\r\ntr('x');\n", "|x||unfinished|[]|t.php:2\n" },
+        { marker + " tr('x');\n", "" }, // the rest of the line is a // comment
+        { marker + "x\ntr('x');\n", "|x||unfinished|[]|t.php:2\n" },
+        { "\xEF\xBB\xBF" + marker + "\ntr('x');\n", "|x||unfinished|[]|t.php:2\n" },
+        { marker.left(marker.size() - 1) + "\ntr('x');\n", "|x||unfinished|[]|t.php:2\n" },
+    };
+    for (const Row &row : rows) {
+        const LoadResult result = loadSnippet(row.php);
+        EXPECT_EQ(std::string(row.messages), result.messages.toStdString()) << row.php.constData();
+        EXPECT_EQ("UTF-8", result.codecName);
+    }
+
+    // Nothing past the first line is read.
+    QBuffer buffer;
+    buffer.setData(marker + "\n" + QByteArray(1 << 20, 'x'));
+    buffer.open(QIODevice::ReadOnly);
+    MessageCatalog catalog;
+    CatalogIoOptions options;
+    options.inputFileName = QStringLiteral("t.php");
+    EXPECT_TRUE(loadPhpFile(catalog, buffer, options));
+    EXPECT_EQ(0, buffer.pos());
+    EXPECT_EQ(0, catalog.messageCount());
 }
 
 TEST(PhpExtractor, UnterminatedInput)

@@ -100,6 +100,13 @@ TEST(PhpScanner, SignificantScanOnSamples)
         "<?php tr \"open\\",
         "<?php x /",
         "<?php\n\n;\n}\ntr\n",
+        "<?php # it's tr('a') 'b' tr\n 'c' tr # \"d\\\" tr\n\"e\" tr",
+        "<?php # a ?> <?php 'b\n' tr # x ?>'<?php tr",
+        "<?php $x = <<<EOT\n tr 'x /* \n EOT; tr <<<'N'\nclass\nN\n tr",
+        "<?php tr(<<<  \"A\"\r\nA\r\n, <<<A\rA\r) << <<<B x\nB tr <<<\xC3\xA4\n\xC3\xA4; tr",
+        "<?php # <<<EOT\n tr\nEOT tr",
+        "<?php tr <<<EOT\nopen tr",
+        "<?php tr <<<EOT\nEOTX\n\tEOT",
     };
     for (const char *sample : samples) {
         const QString text = QString::fromUtf8(sample);
@@ -167,6 +174,17 @@ TEST(PhpScanner, SignificantScanOnRandomTexts)
         "?>",
         "<?",
         "<?php ",
+        "#",
+        "# it's",
+        "<<<",
+        "<<<EOT\n",
+        "<<<'EOT'\n",
+        "<<<\"EOT\"\r\n",
+        "EOT",
+        "\n EOT",
+        "\nEOT;",
+        "\t",
+        "\r",
     };
     const int pieceCount = int(sizeof pieces / sizeof *pieces);
     std::mt19937 random(20241223);
@@ -196,4 +214,20 @@ TEST(PhpScanner, LongRunsStayLinear)
     PhpScanner scanner(text, QStringLiteral("t.php"));
     EXPECT_EQ(PhpToken::KeywordTr, scanner.nextSignificantToken(false));
     EXPECT_EQ(PhpToken::EndOfInput, scanner.nextSignificantToken(false));
+
+    // On a '#' line each of these quotes finds no closing one; the search
+    // must not start again at each. Nor may the labels of heredocs that
+    // never close be compared again and again.
+    QString hashLine = QStringLiteral("<?php #");
+    for (int i = 0; i < 300000; ++i)
+        hashLine += QStringLiteral("\\'\\\"<<<");
+    hashLine += QStringLiteral("\ntr");
+    for (int scan = 0; scan < 2; ++scan) {
+        PhpScanner hashScanner(hashLine, QStringLiteral("t.php"));
+        PhpToken token;
+        do {
+            token = scan == 0 ? hashScanner.nextToken() : hashScanner.nextSignificantToken(false);
+        } while (token != PhpToken::KeywordTr && token != PhpToken::EndOfInput);
+        EXPECT_EQ(PhpToken::KeywordTr, token);
+    }
 }
