@@ -83,8 +83,11 @@ void HalfNew(benchmark::State &state)
     }
     for (auto _ : state) {
         QString report;
-        // Copies, so that every run starts without indexes, as a tool run does.
+        // Copies, so that every run starts without indexes, as a tool run does;
+        // the copies are the point, so clang-tidy's advice to drop them is off.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const MessageCatalog existingCopy = existing;
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const MessageCatalog extractedCopy = extracted;
         const MessageCatalog merged
             = mergeExtracted(existingCopy, extractedCopy, defaultUpdateFlags(), report);

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr qint64 gibibyte = qint64(1) << 30;
-constexpr qint64 firstBlock = 64 * 1024;
+constexpr qint64 firstBlock = qint64(64) * 1024;
 
 } // namespace
 
@@ -33,7 +33,9 @@ bool readToEnd(int descriptor, QByteArray *bytes, QString *error, qint64 limit)
             *error = inputTooLargeText(limit);
             return false;
         }
-        capacity = qMax(remaining + 1, qint64(1));
+        // Files of /proc say 0 and have content all the same.
+        if (remaining > 0)
+            capacity = remaining + 1;
     }
     qint64 used = 0;
     for (;;) {

@@ -1,9 +1,9 @@
-// The out-of-memory handlers. They allocate nothing: the text is put
-// together in a fixed buffer and written with write(2).
+// The out-of-memory handlers. They allocate nothing: the text is written
+// with write(2) in two pieces.
 #include "catalog/out_of_memory.h"
 
-#include <algorithm>
-#include <cerrno>
+#include "catalog/guarded_save.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -14,20 +14,10 @@ namespace {
 
 [[noreturn]] void reportOutOfMemory()
 {
-    char text[256];
     const char *program = program_invocation_short_name;
-    size_t length = std::min(std::strlen(program), sizeof text - 40);
-    std::memcpy(text, program, length);
-    const char suffix[] = " error: out of memory\n";
-    std::memcpy(text + length, suffix, sizeof suffix - 1);
-    length += sizeof suffix - 1;
-    for (size_t done = 0; done < length;) {
-        const ssize_t written = ::write(STDERR_FILENO, text + done, length - done);
-        if (written <= 0 && errno != EINTR)
-            break;
-        if (written > 0)
-            done += size_t(written);
-    }
+    static const char suffix[] = " error: out of memory\n";
+    if (writeAll(STDERR_FILENO, program, qint64(std::strlen(program))))
+        writeAll(STDERR_FILENO, suffix, sizeof suffix - 1);
     ::_exit(1);
 }
 

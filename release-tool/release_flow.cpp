@@ -6,6 +6,8 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/phm/php_array_save.h"
+#include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
 
@@ -66,6 +68,17 @@ bool releaseCatalog(
     }
     if (!options.diagnostics.isEmpty())
         printWarning(options.diagnosticText());
+
+    if (settings.phpArray) {
+        const QString phpName = outputName + QLatin1String(".php");
+        CatalogIoOptions phpOptions;
+        phpOptions.skipUnfinished = settings.ignoreUnfinished;
+        if (!savePhpArrayFile(catalog, phpName, phpOptions)) {
+            printWarning(QStringLiteral("phrasebake error: cannot save '%1': %2\n")
+                             .arg(phpName, phpOptions.diagnosticText()));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -135,6 +148,11 @@ int runRelease(const QStringList &arguments)
             return 1;
         }
     }
+
+    if (settings.placeholderCheck != PlaceholderCheck::Off
+        && !checkPlaceholders(inputs, settings.ignoreUnfinished,
+            settings.placeholderCheck == PlaceholderCheck::Error))
+        return 1;
 
     MessageCatalog combinedCatalog;
     for (const QString &fileName : inputs) {

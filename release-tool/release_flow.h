@@ -25,8 +25,9 @@ QString phmFileNameFor(const QString &tsFileName);
 
 // Drops duplicates (and warns about them), optionally translations equal to
 // their source text, and saves the catalogue as PHM to outputName ("-" is
-// standard output). On failure prints "phrasebake error: cannot save ..."
-// and returns false.
+// standard output), then with -phparray as a compiled PHP file to outputName
+// + ".php". On failure prints "phrasebake error: cannot save ..." and
+// returns false.
 bool releaseCatalog(
     MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings);
 

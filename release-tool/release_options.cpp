@@ -16,6 +16,8 @@ ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettin
             settings->removeIdentical = true;
         } else if (argument == QLatin1String("-nounfinished")) {
             settings->ignoreUnfinished = true;
+        } else if (argument == QLatin1String("-phparray")) {
+            settings->phpArray = true;
         } else if (argument == QLatin1String("-silent")) {
             settings->verbose = false;
         } else if (argument == QLatin1String("-verbose")) {
@@ -25,6 +27,15 @@ ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettin
                 return ReleaseCommand::UsageError;
             // The value is taken whatever it looks like, even "-help".
             settings->phmOutputName = arguments.at(++i);
+        } else if (argument == QLatin1String("-placeholders")) {
+            const QString mode = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+            if (mode == QLatin1String("warn"))
+                settings->placeholderCheck = PlaceholderCheck::Warn;
+            else if (mode == QLatin1String("error"))
+                settings->placeholderCheck = PlaceholderCheck::Error;
+            else
+                return ReleaseCommand::UsageError;
+            settings->optionValuePositions.append(++i);
         } else if (argument.startsWith(QLatin1Char('-'))) {
             return ReleaseCommand::UsageError;
         } else {
@@ -42,7 +53,8 @@ QStringList releaseInputFiles(const QStringList &arguments, const ReleaseSetting
     QStringList files;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (!argument.startsWith(QLatin1Char('-')) && argument != settings.phmOutputName)
+        if (!argument.startsWith(QLatin1Char('-')) && argument != settings.phmOutputName
+            && !settings.optionValuePositions.contains(i))
             files.append(argument);
     }
     return files;

@@ -9,19 +9,34 @@
 // pass at once; the first of them met decides the outcome.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// -placeholders: whether translations are checked for the placeholders of
+// their source texts before anything is written (see placeholder_check.h).
+enum class PlaceholderCheck {
+    Off,
+    Warn, // -placeholders warn: warn and write all the same
+    Error, // -placeholders error: warn and write nothing, exit status 1
+};
 
 struct ReleaseSettings {
     bool verbose = true; // -silent clears, -verbose sets; the last one wins
     bool ignoreUnfinished = false; // -nounfinished
     bool removeIdentical = false; // -removeidentical
+    // -phparray: beside each PHM file also the compiled PHP file named after
+    // it with ".php" appended (de.phm.php).
+    bool phpArray = false;
     QString phmOutputName; // -phm <name>; empty means one PHM file per TS file
     int tsFileCount = 0; // arguments that are neither options nor the -phm value
     // The PHM output name is also one of those arguments. The second pass
     // would skip that file and the save would then overwrite it, so the run
     // is refused instead.
     bool phmOutputIsTsFile = false;
+    PlaceholderCheck placeholderCheck = PlaceholderCheck::Off;
+    // Positions of the values of -placeholders, which the second pass skips.
+    QList<qsizetype> optionValuePositions;
 };
 
 enum class ReleaseCommand {
@@ -36,7 +51,8 @@ enum class ReleaseCommand {
 ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettings *settings);
 
 // The second pass: the arguments after the program name that neither begin
-// with '-' nor equal the PHM output name, in order.
+// with '-' nor equal the PHM output name nor are the value of an option, in
+// order.
 QStringList releaseInputFiles(const QStringList &arguments, const ReleaseSettings &settings);
 
 // The usage text, ending in a newline of its own.

@@ -5,6 +5,7 @@
 // happens, the file on disk is the old one byte for byte or the complete
 // new one.
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,29 @@ TEST_F(Saving, FullFileSystemKeepsEarlierFile)
     }
 }
 
+// The TS writer straight onto a file that fills up: it names the system's
+// reason, which only the write after a short one reports.
+TEST_F(Saving, TsWriterNamesTheReasonOfAFailedWrite)
+{
+    const QString mountPoint = path("small");
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    SmallFileSystem fileSystem(mountPoint, 64);
+    QFile file(mountPoint + "/direct.ts");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    CatalogIoOptions options;
+    bool written;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!fileSystem.mounted())
+            limit = std::make_unique<FileSizeLimit>(60 * 1024);
+        written = writeTsFile(catalogue(20000, "new"), file, options, TsVersion::Ts20);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(std::string("Cannot write TS file: ")
+            + (fileSystem.mounted() ? "No space left on device" : "File too large"),
+        options.diagnosticText().toStdString());
+}
+
 // A PHM file far smaller than the disk, with a few KiB left: the write that
 // does not fit is found out, not reported as success.
 TEST_F(Saving, SmallPhmFileOnNearlyFullDisk)
@@ -156,9 +180,9 @@ TEST_F(Saving, SmallPhmFileOnNearlyFullDisk)
     {
         QFile filler(mountPoint + "/filler");
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        filler.write(QByteArray(int(fileSystem.freeBytes() - 8 * 1024), 'x'));
+        filler.write(QByteArray(fileSystem.freeBytes() - qint64(8) * 1024, 'x'));
     }
-    ASSERT_EQ(8 * 1024, fileSystem.freeBytes());
+    ASSERT_EQ(qint64(8) * 1024, fileSystem.freeBytes());
     const QString name = mountPoint + "/de.phm";
     CatalogIoOptions options;
     const MessageCatalog catalog = catalogue(250, "new");
@@ -212,7 +236,7 @@ TEST_F(Saving, ReadOnlyDirectoryKeepsEarlierFile)
 // file is one of the two complete versions.
 TEST_F(Saving, KilledSaveLeavesOldOrNewFile)
 {
-    const MessageCatalog versions[2] = { catalogue(20000, "A"), catalogue(20000, "B") };
+    const MessageCatalog versions[2] = { catalogue(8000, "A"), catalogue(8000, "B") };
     QByteArray bytes[2];
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i) {
@@ -231,7 +255,7 @@ TEST_F(Saving, KilledSaveLeavesOldOrNewFile)
     int replaced = 0;
     int kept = 0;
     QRandomGenerator random(20261224);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 50; ++round) {
         const int next = 1 - current;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -239,10 +263,13 @@ TEST_F(Saving, KilledSaveLeavesOldOrNewFile)
             CatalogIoOptions options;
             _exit(versions[next].save(name, options, "ts") ? 0 : 1);
         }
-        // Up to well past the time a save takes (the child also forks and
-        // compares with the file on disk), so that some saves finish.
+        // The bytes reach the disk at the end of a save, after the document
+        // is built: the kills fall from a third of a save's time to well past
+        // it (the child also forks and compares with the file on disk), so
+        // that they meet the writing and some saves finish.
+        const qint64 save = qint64(saveTime.count());
         std::this_thread::sleep_for(
-            std::chrono::microseconds(random.bounded(qint64(saveTime.count()) * 5 / 2 + 1)));
+            std::chrono::microseconds(save / 3 + random.bounded(save * 2 + 1)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

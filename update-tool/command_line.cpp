@@ -58,7 +58,8 @@ bool acceptSourcePath(const QString &argument, UpdateRequest &request)
     if (request.flags.testFlag(UpdateFlag::Verbose))
         printWarning(QStringLiteral("Scanning directory '%1'...").arg(argument));
     request.sourceDirectory = info.canonicalFilePath();
-    if (!scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates))
+    if (!scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates,
+            request.excludePatterns))
         request.scanIncomplete = true;
     return true;
 }
@@ -166,6 +167,22 @@ CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &r
             } else {
                 printWarning(QStringLiteral("Invalid parameter passed to -locations."));
                 return CommandLineResult::ExitFailure;
+            }
+        } else if (argument == QLatin1String("-exclude")) {
+            if (!hasParameter) {
+                missingParameter(argument);
+                return CommandLineResult::ExitFailure;
+            }
+            const QString &text = arguments.at(++i);
+            ExcludePattern pattern;
+            if (!parseExcludePattern(text, &pattern)) {
+                printWarning(QStringLiteral("Invalid pattern '%1' passed to -exclude.").arg(text));
+                return CommandLineResult::ExitFailure;
+            }
+            request.excludePatterns.append(pattern);
+            if (!request.sourceDirectory.isEmpty()) {
+                dropExcludedFiles(request.sourceDirectory, { pattern }, request.sourceFiles,
+                    &request.otherTemplates);
             }
         } else if (argument == QLatin1String("-ts")) {
             tsMode = true;

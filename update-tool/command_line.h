@@ -7,6 +7,7 @@
 // it is read.
 #pragma once
 
+#include "update-tool/source_exclusion.h"
 #include "update-tool/update_flags.h"
 
 #include <QSet>
@@ -26,6 +27,9 @@ struct UpdateRequest {
     QStringList sourceFiles;
     // Entries of the scanned tree that may be templates without being PHP files.
     QSet<QString> otherTemplates;
+    // -exclude patterns; the scan applies those given before the source path,
+    // later ones drop what they match from sourceFiles.
+    ExcludePatterns excludePatterns;
     // Plain arguments met: the source path and the TS files together.
     int fileArgumentCount = 0;
     // An existing TS file was left out because it is not writable.

@@ -39,6 +39,41 @@ QString childPrefix(const QString &directory)
     return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
 }
 
+QString canonicalRoot(const QString &directory)
+{
+    QString canonical = QFileInfo(directory).canonicalFilePath();
+    if (canonical.isEmpty())
+        canonical = QFileInfo(directory).absoluteFilePath();
+    canonical.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return canonical;
+}
+
+// Takes the excluded entries out of the listing of the directory whose path
+// below the source directory is relativePrefix ("" or ending in "/");
+// excluded templates are noted as other templates, as their PHP file may
+// still be read with them.
+void dropExcludedEntries(DirectoryListing &listing, const QString &directory,
+    const QString &relativePrefix, const ExcludePatterns &excluded)
+{
+    const QString prefix = childPrefix(directory);
+    auto isExcluded = [&](const DirectoryEntry &entry) {
+        if (!isExcludedEntry(excluded, relativePrefix + entry.name, entry.isDirectory))
+            return false;
+        if (!entry.isDirectory && entry.name.endsWith(templateSuffix))
+            listing.otherTemplates.append(prefix + entry.name);
+        return true;
+    };
+    listing.entries.erase(
+        std::remove_if(listing.entries.begin(), listing.entries.end(), isExcluded),
+        listing.entries.end());
+    // An unreachable name that a pattern leaves out is no loss to report.
+    listing.unreachable.removeIf([&](const QString &path) {
+        const QString relative = relativePrefix + path.mid(prefix.size());
+        return isExcludedEntry(excluded, relative, false)
+            || isExcludedEntry(excluded, relative, true);
+    });
+}
+
 // Qt's listing leaves out names that are not valid UTF-8, as no QString
 // could name them again. Those of directories and PHP files are found here,
 // so that they do not vanish without a word. Names of plain ASCII, the
@@ -102,8 +137,10 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
 // Lists the whole tree, one level of directories at a time, spread over a
 // few threads: listing is mostly waiting for the file system. The order of
 // the result and every warning come from the sequential walk afterwards.
-QHash<QString, DirectoryListing> listTree(const QString &root, bool noteOtherTemplates)
+QHash<QString, DirectoryListing> listTree(
+    const QString &root, bool noteOtherTemplates, const ExcludePatterns &excluded)
 {
+    const QString rootPrefix = childPrefix(root);
     QHash<QString, DirectoryListing> listings;
     QThreadPool pool;
     QStringList level(root);
@@ -122,6 +159,13 @@ QHash<QString, DirectoryListing> listTree(const QString &root, bool noteOtherTem
 
         QStringList nextLevel;
         for (int i = 0; i < level.size(); ++i) {
+            // Here, on one thread, as patterns are matched one at a time.
+            if (!excluded.isEmpty()) {
+                const QString relativePrefix = level.at(i) == root
+                    ? QString()
+                    : childPrefix(level.at(i).mid(rootPrefix.size()));
+                dropExcludedEntries(results[size_t(i)], level.at(i), relativePrefix, excluded);
+            }
             const QString prefix = childPrefix(level.at(i));
             for (const DirectoryEntry &entry : results[size_t(i)].entries) {
                 if (entry.isDirectory)
@@ -171,14 +215,26 @@ bool walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListin
 
 } // namespace
 
-bool scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates)
+bool scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates,
+    const ExcludePatterns &excluded)
 {
-    QString canonical = QFileInfo(directory).canonicalFilePath();
-    if (canonical.isEmpty())
-        canonical = QFileInfo(directory).absoluteFilePath();
-    canonical.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString canonical = canonicalRoot(directory);
     return walkTree(
-        canonical, listTree(canonical, otherTemplates != nullptr), files, otherTemplates);
+        canonical, listTree(canonical, otherTemplates != nullptr, excluded), files, otherTemplates);
+}
+
+void dropExcludedFiles(const QString &directory, const ExcludePatterns &excluded,
+    QStringList &files, QSet<QString> *otherTemplates)
+{
+    const QString prefix = childPrefix(canonicalRoot(directory));
+    files.removeIf([&](const QString &file) {
+        if (!file.startsWith(prefix)
+            || !isExcludedFile(excluded, QStringView(file).mid(prefix.size())))
+            return false;
+        if (otherTemplates && file.endsWith(templateSuffix))
+            otherTemplates->insert(file);
+        return true;
+    });
 }
 
 QString companionFileName(const QString &phpFile)

@@ -8,7 +8,13 @@
 // Each PHP file is paired with its ".html.php" template, so that the class
 // context of the PHP file carries over into the template (see
 // extract_sources.h).
+//
+// Entries matched by -exclude patterns are left out, and excluded directories
+// are not entered (see source_exclusion.h). An excluded template is still
+// read with its PHP file when that file is taken.
 #pragma once
+
+#include "update-tool/source_exclusion.h"
 
 #include <QList>
 #include <QSet>
@@ -21,9 +27,15 @@
 // is then false (the scan is incomplete). When otherTemplates is given, it
 // receives the paths of the entries ending in ".html.php" that are not taken
 // (links, devices), so that buildSourcePairs need not look at the disk for
-// every file.
-bool scanSourceTree(
-    const QString &directory, QStringList &files, QSet<QString> *otherTemplates = nullptr);
+// every file; excluded templates count among those entries.
+bool scanSourceTree(const QString &directory, QStringList &files,
+    QSet<QString> *otherTemplates = nullptr, const ExcludePatterns &excluded = {});
+
+// Removes from files, found by scanSourceTree below directory, those that the
+// patterns exclude, as if the scan had been made with them; the templates
+// among them go to otherTemplates.
+void dropExcludedFiles(const QString &directory, const ExcludePatterns &excluded,
+    QStringList &files, QSet<QString> *otherTemplates);
 
 // A PHP file and its template; either may be empty.
 struct SourcePair {

@@ -1,9 +1,11 @@
 <?php
 // Entry of the example shop: renders the cart page in the language asked for.
 //
-//     php index.php [language] [directory with shop_<language>.phm]
+//     php index.php [locale] [directory with shop_<language>.phm.php]
 //
-// Without a PHM file for the language the page comes out in English.
+// The translations come from the compiled PHP files that phrasebake -phparray
+// writes; a locale such as de_AT falls back to shop_de.phm.php. Without a
+// file for the locale the page comes out in English.
 
 declare(strict_types=1);
 
@@ -16,8 +18,10 @@ require_once __DIR__ . '/pages/CartPage.php';
 
 $language = $argv[1] ?? 'en';
 $directory = $argv[2] ?? __DIR__ . '/translations';
-I18n::install(PhmTranslator::fromFile("$directory/shop_$language.phm")
-    ?? PhmTranslator::untranslated());
+I18n::install(PhmTranslator::forLocale("$directory/shop_%s.phm.php", $language, $error));
+if ($error !== null) {
+    fwrite(STDERR, "index.php: $error\n");
+}
 
 $cart = new Cart();
 $cart->add('Teapot', 2, 1899);

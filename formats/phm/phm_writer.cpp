@@ -11,6 +11,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/phm/compiled_message_selection.h"
 #include "formats/phm/php_serialize_writer.h"
 
 #include <QByteArray>
@@ -84,9 +85,7 @@ struct Selection {
     std::vector<quint64> order;
     QStringList contexts;
     TextArena texts;
-    int finished = 0;
-    int unfinished = 0;
-    int ignored = 0;
+    CompiledMessageCounts counts;
 };
 
 quint64 sortKey(qint32 hash, quint32 position)
@@ -107,22 +106,10 @@ void selectMessages(
 
     for (int i = 0; i < messages.size(); ++i) {
         const CatalogMessage &message = messages.at(i);
-        switch (message.type()) {
-        case MessageState::Obsolete:
+        const CompiledMessageChoice choice = chooseCompiledMessage(message, skipUnfinished);
+        selection.counts.add(choice);
+        if (!isWritten(choice))
             continue;
-        case MessageState::Finished:
-            ++selection.finished;
-            break;
-        case MessageState::Unfinished:
-            if (message.translations().isEmpty() || message.translations().first().isEmpty()) {
-                ++selection.ignored;
-                continue;
-            }
-            if (skipUnfinished)
-                continue;
-            ++selection.unfinished;
-            break;
-        }
 
         ContextEntry context = { -1, 0 };
         if (!message.context().isEmpty()) {
@@ -246,16 +233,6 @@ bool savePhmFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOpti
     if (!writer.finish())
         return false;
 
-    if (options.verbose) {
-        options.addDiagnostic(
-            QStringLiteral("    Generated %1 translation(s) (%2 finished and %3 unfinished)\n")
-                .arg(selection.finished + selection.unfinished)
-                .arg(selection.finished)
-                .arg(selection.unfinished));
-        if (selection.ignored != 0) {
-            options.addDiagnostic(QStringLiteral("    Ignored %1 untranslated source text(s)\n")
-                                      .arg(selection.ignored));
-        }
-    }
+    reportCompiledMessages(selection.counts, options);
     return true;
 }

@@ -10,9 +10,8 @@
 //               order, four entries each: keys 4k..4k+3 -> context index (or
 //               null for an empty context), source text, comment (or null
 //               when empty), first translation (empty string when none).
-// Finished messages are written; unfinished ones when they have a first
-// translation and skipUnfinished is clear; obsolete and untranslated
-// unfinished ones never. There is no PHM reader.
+// The messages written are those of compiled_message_selection.h. There is
+// no PHM reader.
 //
 // Error contract: the saver only fails when the device refuses a write; it
 // then stops writing and returns false without further diagnostics (the

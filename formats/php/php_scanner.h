@@ -148,7 +148,7 @@ private:
     PhpToken scanBlockComment();
     // Switches the string value from a slice of the text to m_buffer.
     void startBuffer(qsizetype sliceStart);
-    void closeTag(qsizetype index);
+    void closeTag(qsizetype next);
     PhpToken unterminatedString();
 
     const char16_t *m_data;

@@ -368,12 +368,22 @@ const QString &TsDocumentWriter::writtenFileName(const QString &fileName)
 
 void TsDocumentWriter::flush()
 {
-    if (!m_writeFailed && !m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size()) {
-        // A short or failed write would leave a cut document behind a true
-        // result; report it, and write nothing more.
-        m_writeFailed = true;
-        m_options.addDiagnostic(
-            QStringLiteral("Cannot write TS file: %1").arg(m_device.errorString()));
+    // A short write is retried with the rest: a file that reaches a limit
+    // takes what fits, and only the next write fails with the device's
+    // reason. A failed write would leave a cut document behind a true
+    // result; it is reported, and nothing more is written.
+    const char *data = m_buffer.constData();
+    qint64 remaining = m_buffer.size();
+    while (!m_writeFailed && remaining > 0) {
+        const qint64 written = m_device.write(data, remaining);
+        if (written <= 0) {
+            m_writeFailed = true;
+            m_options.addDiagnostic(
+                QStringLiteral("Cannot write TS file: %1").arg(m_device.errorString()));
+        } else {
+            data += written;
+            remaining -= written;
+        }
     }
     m_buffer.resize(0);
 }

@@ -282,6 +282,67 @@ TEST_F(Phrasebake, LeavesOutUnfinishedMessages)
     EXPECT_EQ(examplePhmWithoutUnfinished, readFile("de.phm").toStdString());
 }
 
+// -placeholders: the warning names the TS file and the message's location;
+// only what would be written is checked; "error" writes nothing at all.
+TEST_F(Phrasebake, PlaceholderCheck)
+{
+    const QByteArray clean = tsFile("Cart", finishedMessage("Total: %1", "Summe: %1"));
+    const QByteArray broken = tsFile("Cart",
+        "    <message>\n        <location filename=\"../pages/Cart.php\" line=\"12\"/>\n"
+        "        <source>%1 of %2</source>\n        <translation>%2 von</translation>\n"
+        "    </message>\n"
+        "    <message>\n        <source>%s has %d</source>\n"
+        "        <translation type=\"unfinished\">%d hat %s</translation>\n    </message>\n"
+        "    <message>\n        <source>Gone %1</source>\n"
+        "        <translation type=\"obsolete\">Weg</translation>\n    </message>\n"
+            + finishedMessage("Empty %1", "") + finishedMessage("50%% off", "50 % de remise"));
+    const std::string locatedWarning
+        = "phrasebake warning: fr.ts: ../pages/Cart.php:12: the translation does not keep the "
+          "placeholders of its source text\n"
+          "    source text: \"%1 of %2\" (placeholders %1 %2)\n"
+          "    translation: \"%2 von\" (placeholders %2)\n\n";
+    const std::string unfinishedWarning
+        = "phrasebake warning: fr.ts: context 'Cart': the translation does not keep the "
+          "placeholders of its source text\n"
+          "    source text: \"%s has %d\" (placeholders %s %d)\n"
+          "    translation: \"%d hat %s\" (placeholders %d %s)\n\n";
+    const struct {
+        QStringList arguments;
+        int status;
+        std::string standardError;
+        const char *listing;
+    } rows[] = {
+        { { "-silent", "-placeholders", "warn", "de.ts", "fr.ts" }, 0,
+            locatedWarning + unfinishedWarning, "de.phm de.ts fr.phm fr.ts" },
+        { { "-silent", "-placeholders", "error", "de.ts", "fr.ts" }, 1,
+            locatedWarning + unfinishedWarning
+                + "phrasebake error: 2 translation(s) do not keep the placeholders of their "
+                  "source texts; nothing is written\n\n",
+            "de.ts fr.ts" },
+        { { "-silent", "-nounfinished", "-placeholders", "error", "fr.ts", "-phm", "all.phm" }, 1,
+            locatedWarning
+                + "phrasebake error: 1 translation(s) do not keep the placeholders of their "
+                  "source texts; nothing is written\n\n",
+            "de.ts fr.ts" },
+        { { "-silent", "-placeholders", "error", "de.ts" }, 0, "", "de.phm de.ts fr.ts" },
+        // Without the option nothing is checked.
+        { { "-silent", "fr.ts" }, 0, "", "de.ts fr.phm fr.ts" },
+        { { "-placeholders", "strict", "de.ts" }, 1, usage, "de.ts fr.ts" },
+        { { "de.ts", "-placeholders" }, 1, usage, "de.ts fr.ts" },
+    };
+    for (const auto &row : rows) {
+        writeFile("de.ts", clean);
+        writeFile("fr.ts", broken);
+        for (const QString &name : QStringList { "de.phm", "fr.phm" })
+            QFile::remove(path(name));
+        const std::string arguments = row.arguments.join(' ').toStdString();
+        const ProgramRun result = run(row.arguments);
+        EXPECT_EQ(row.status, result.status) << arguments;
+        EXPECT_EQ(row.standardError, result.standardError.toStdString()) << arguments;
+        EXPECT_EQ(row.listing, listing().toStdString()) << arguments;
+    }
+}
+
 TEST_F(Phrasebake, NamesOutputAfterInput)
 {
     const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
@@ -551,6 +612,84 @@ TEST_F(Phrasebake, FailedWriteKeepsEarlierFile)
         result.standardError.toStdString());
     EXPECT_EQ(earlier.toStdString(), readFile("de.phm").toStdString());
     EXPECT_EQ("de.phm de.ts", listing().toStdString());
+}
+
+// The compiled PHP file of the documented example.
+const char examplePhpArray[]
+    = "<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
+      "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+      "'Main' => [\n'Help' => 'Hilfe',\n],\n"
+      "'Help' => [\n'Main' => 'Start',\n],\n"
+      "'' => [\n'Open' => ['verb' => '\xc3\x96"
+      "ffnen'],\n],\n"
+      "]];\n";
+
+TEST_F(Phrasebake, PhpArrayBesidePhmFiles)
+{
+    writeFile("de.ts", exampleTs);
+    writeFile("fr.ts20", tsFile("Main", finishedMessage("Help", "Aide")));
+    const ProgramRun perFile = run({ "-phparray", "de.ts", "fr.ts20" });
+    EXPECT_EQ(0, perFile.status);
+    // The report and the PHM files are those of a run without the option.
+    EXPECT_EQ("Updating 'de.phm'...\n\n"
+              "    Generated 3 translation(s) (2 finished and 1 unfinished)\n\n"
+              "    Ignored 1 untranslated source text(s)\n\n"
+              "Updating 'fr.phm'...\n\n"
+              "    Generated 1 translation(s) (1 finished and 0 unfinished)\n\n",
+        perFile.standardError.toStdString());
+    EXPECT_EQ(examplePhm, readFile("de.phm").toStdString());
+    EXPECT_EQ(examplePhpArray, readFile("de.phm.php").toStdString());
+    EXPECT_EQ("de.phm de.phm.php de.ts fr.phm fr.phm.php fr.ts20", listing().toStdString());
+
+    const ProgramRun combined
+        = run({ "-silent", "-nounfinished", "de.ts", "-phparray", "-phm", "all.phm" });
+    EXPECT_EQ(0, combined.status);
+    EXPECT_EQ("", combined.standardError.toStdString());
+    EXPECT_EQ(examplePhmWithoutUnfinished, readFile("all.phm").toStdString());
+    EXPECT_EQ("<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
+              "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+              "'Main' => [\n'Help' => 'Hilfe',\n],\n"
+              "'' => [\n'Open' => ['verb' => '\xc3\x96"
+              "ffnen'],\n],\n"
+              "]];\n",
+        readFile("all.phm.php").toStdString());
+}
+
+TEST_F(Phrasebake, PhpArraySaveFailures)
+{
+    writeFile("de.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    ASSERT_TRUE(QDir(path(".")).mkdir("de.phm.php"));
+    const ProgramRun blocked = run({ "-silent", "-phparray", "de.ts" });
+    EXPECT_EQ(1, blocked.status);
+    EXPECT_EQ("phrasebake error: cannot save 'de.phm.php': "
+              "Cannot create de.phm.php: Is a directory\n\n",
+        blocked.standardError.toStdString());
+    ASSERT_TRUE(QDir(path(".")).rmdir("de.phm.php"));
+
+    // A write that fails in the middle keeps the earlier compiled file.
+    ASSERT_EQ(0, run({ "-silent", "-phparray", "de.ts" }).status);
+    const QByteArray earlier = readFile("de.phm.php");
+    // Numerus messages with a long second form: the PHM file holds only the
+    // first forms (about 220 KB), the compiled file all of them (850 KB).
+    QByteArray messages;
+    for (int i = 0; i < 3000; ++i) {
+        messages += "    <message numerus=\"yes\">\n        <source>Message "
+            + QByteArray::number(i) + "</source>\n        <translation><numerusform>N "
+            + QByteArray::number(i) + "</numerusform><numerusform>"
+            + QByteArray("Nachrichten ").repeated(20) + "</numerusform></translation>\n"
+            + "    </message>\n";
+    }
+    writeFile("de.ts", tsFile("Main", messages));
+    // Files up to 1000 blocks of 512 bytes: room for the PHM file only.
+    const ProgramRun result = runProgram("/bin/sh",
+        { "-c", "trap '' XFSZ; ulimit -f 1000; exec \"$0\" \"$@\"", program(), "-silent",
+            "-phparray", "de.ts" });
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("phrasebake error: cannot save 'de.phm.php': Cannot write de.phm.php: File too "
+              "large\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ(earlier.toStdString(), readFile("de.phm.php").toStdString());
+    EXPECT_EQ("de.phm de.phm.php de.ts", listing().toStdString());
 }
 
 // Real PHP on a file compiled from TS: multibyte texts, empty contexts and

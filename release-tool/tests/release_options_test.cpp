@@ -17,7 +17,13 @@ QString describe(ReleaseCommand command, const ReleaseSettings &settings, const 
                .arg(settings.phmOutputName)
                .arg(settings.tsFileCount)
                .arg(files.join(QLatin1Char(',')))
-        + (settings.phmOutputIsTsFile ? QStringLiteral(" clash") : QString());
+        + (settings.phmOutputIsTsFile ? QStringLiteral(" clash") : QString())
+        + (settings.placeholderCheck == PlaceholderCheck::Warn
+                ? QStringLiteral(" placeholders=warn")
+                : settings.placeholderCheck == PlaceholderCheck::Error
+                ? QStringLiteral(" placeholders=error")
+                : QString())
+        + (settings.phpArray ? QStringLiteral(" phparray") : QString());
 }
 
 TEST(ReleaseOptions, ParsesBothPasses)
@@ -79,6 +85,28 @@ TEST(ReleaseOptions, ParsesBothPasses)
             "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 files=[de.ts]" },
         { { "-phm", "all.phm" },
             "usage verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=0 files=[]" },
+        // The value of -placeholders is no TS file, in either pass.
+        { { "-placeholders", "warn", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts] "
+            "placeholders=warn" },
+        { { "de.ts", "-placeholders", "warn", "-placeholders", "error", "warn" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=2 files=[de.ts,warn] "
+            "placeholders=error" },
+        { { "-phm", "-placeholders", "warn" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[-placeholders] count=1 "
+            "files=[warn]" },
+        { { "de.ts", "-placeholders" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts]" },
+        { { "-placeholders", "Warn", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[Warn,de.ts]" },
+        { { "-phparray", "de.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts] "
+            "phparray" },
+        { { "de.ts", "-phparray", "-phm", "all.phm" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[all.phm] count=1 files=[de.ts] "
+            "phparray" },
+        { { "-phpArray", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[de.ts]" },
     };
     for (const auto &row : rows) {
         const QStringList arguments = QStringList { "phrasebake" } + row.arguments;

@@ -1,83 +1,172 @@
 <?php
-// PhmTranslator: looks up the translations of a PHM file written by
-// phrasebake, the way a PHP application asks for them at run time.
+// PhmTranslator: looks up the translations that phrasebake compiled, the way
+// a PHP application asks for them at run time. It reads both compiled files:
 //
-// A PHM file is one serialize()d array:
+// The compiled PHP file (de.phm.php, phrasebake -phparray) is a script that
+// returns one constant array, so loading it is an include that OPcache
+// serves from shared memory without copying:
+//   ['version' => 1, 'language' => 'de', 'plural' => '',
+//    'messages' => [context => [source => entry, ...], ...]]
+// where an entry is the translation string of a message without comment, or
+// an array comment => forms; forms is a translation string, or the list of
+// all translations of a numerus message.
+//
+// A PHM file (de.phm) is one serialize()d array:
 //   'contexts' => [0 => 'Context', ...]
 //   'messages' => [hash => [contextIndex|null, source, comment|null, translation, ...], ...]
 // where hash is the CRC-32 of source text, context and comment XORed together
 // and read as a signed 32-bit number. A bucket holds every message of one
 // hash, four entries each, so a lookup compares the full texts.
+//
+// Whatever a file holds, a lookup only ever indexes arrays it has checked to
+// be arrays and returns strings it has checked to be strings, so no content
+// makes it throw, warn or return anything else.
 
 declare(strict_types=1);
 
 final class PhmTranslator
 {
-    /** @var array<int, string> */
-    private array $contexts;
-    /** @var array<int, array<int, int|string|null>> */
-    private array $messages;
-
-    private function __construct(array $contexts, array $messages)
-    {
-        $this->contexts = $contexts;
-        $this->messages = $messages;
-    }
+    /** The layout version of the compiled PHP file that this class reads. */
+    private const COMPILED_VERSION = 1;
 
     /**
-     * Loads a PHM file; null when it cannot be read or holds no PHM data.
+     * The compiled layout: context => source => entry (empty for PHM data).
+     * @var array<int|string, mixed>
      */
-    public static function fromFile(string $path): ?self
-    {
-        $data = @file_get_contents($path);
-        return $data === false ? null : self::fromString($data);
-    }
+    private array $messages = [];
+    /**
+     * The tables of a PHM file: hash => bucket, and the contexts; null for
+     * the compiled layout.
+     * @var array<int, mixed>|null
+     */
+    private ?array $phmMessages = null;
+    /** @var array<int, mixed> */
+    private array $phmContexts = [];
+    private string $language = '';
+    /** The first warning of the include in progress (see fromFile()). */
+    private static ?string $includeWarning = null;
 
     /**
-     * Reads PHM data; null when it is not a PHM value. No object is ever
-     * created from the data (allowed_classes => false).
+     * Loads a compiled PHP file (a name ending in ".php", loaded with include)
+     * or a PHM file (any other name). Null on failure, with $error set to
+     * "<path>: <cause>", the cause being one of "missing", "unreadable",
+     * "not a translation file", "truncated", "damaged" (possibly followed by
+     * ": <detail>") or, with a cache directory, "cache directory refused".
+     *
+     * With $cacheDirectory, a PHM file is served from a compiled copy kept in
+     * that directory, rebuilt when the PHM file changes. The copy is code, so
+     * the directory must belong to the user PHP runs as and be writable by
+     * nobody else; otherwise the load fails.
      */
-    public static function fromString(string $data): ?self
+    public static function fromFile(string $path, ?string &$error = null,
+                                    ?string $cacheDirectory = null): ?self
     {
-        $value = @unserialize($data, ['allowed_classes' => false]);
-        if (!is_array($value) || !isset($value['contexts'], $value['messages'])
-            || !is_array($value['contexts']) || !is_array($value['messages'])) {
+        $error = null;
+        if (str_ends_with($path, '.php')) {
+            // The include inline: this is the load of every request.
+            self::$includeWarning = null;
+            set_error_handler('PhmTranslator::noteIncludeWarning');
+            try {
+                $data = include $path[0] === '/' ? $path : self::includeName($path);
+            } catch (\Throwable $exception) {
+                restore_error_handler();
+                $error = self::describeThrown($path, $exception);
+                return null;
+            }
+            restore_error_handler();
+            if (is_array($data) && ($data['version'] ?? null) === self::COMPILED_VERSION
+                && is_array($data['messages'] ?? null)) {
+                $translator = new self();
+                $translator->messages = $data['messages'];
+                $language = $data['language'] ?? '';
+                $translator->language = is_string($language) ? $language : '';
+                return $translator;
+            }
+            $error = self::describeNotCompiled($path, $data);
             return null;
         }
-        return new self($value['contexts'], $value['messages']);
+        if ($cacheDirectory !== null) {
+            return self::fromCachedPhm($path, $cacheDirectory, $error);
+        }
+        $data = self::readPhm($path, $error);
+        return $data === null ? null : self::fromString($data, $error, $path);
+    }
+
+    /**
+     * Reads PHM data; null when it is not a PHM value, with $error set as
+     * fromFile() sets it ($name stands for the path). No object is ever
+     * created from the data (allowed_classes => false).
+     */
+    public static function fromString(string $data, ?string &$error = null,
+                                      string $name = 'PHM data'): ?self
+    {
+        $error = null;
+        $value = self::unserializePhm($data, $name, $error);
+        if ($value === null) {
+            return null;
+        }
+        $translator = new self();
+        $translator->phmMessages = $value['messages'];
+        $translator->phmContexts = $value['contexts'];
+        return $translator;
+    }
+
+    /**
+     * The translator for a locale: tries the file named by $pattern with "%s"
+     * replaced by the locale (de_AT), then by its language alone (de), and
+     * gives an untranslated() translator when neither loads. "de-AT",
+     * "de_AT.UTF-8" and "de_AT@euro" count as "de_AT". $error is null when a
+     * file loaded or none existed, else the failures joined with "; ".
+     */
+    public static function forLocale(string $pattern, string $locale, ?string &$error = null,
+                                     ?string $cacheDirectory = null): self
+    {
+        $error = null;
+        $failures = [];
+        foreach (self::localeCandidates($locale) as $candidate) {
+            $translator = self::fromFile(str_replace('%s', $candidate, $pattern), $reason,
+                                         $cacheDirectory);
+            if ($translator !== null) {
+                $error = $failures === [] ? null : implode('; ', $failures);
+                return $translator;
+            }
+            if (!str_ends_with($reason, ': missing')) {
+                $failures[] = $reason;
+            }
+        }
+        $error = $failures === [] ? null : implode('; ', $failures);
+        return self::untranslated();
     }
 
     /**
      * A translator without translations: every lookup returns its source
-     * text. Useful when no PHM file exists for the user's language.
+     * text. Useful when no file exists for the user's language. (So is
+     * new PhmTranslator().)
      */
     public static function untranslated(): self
     {
-        return new self([], []);
+        return new self();
     }
 
     /**
      * The translation of a message, or its source text when the file has no
      * translation for it. An empty context or comment equals a missing one.
+     * A numerus message gives its first form.
      */
     public function translate(?string $context, string $sourceText, ?string $comment = null): string
     {
-        $context ??= '';
-        $comment ??= '';
-        $bucket = $this->messages[self::messageHash($context, $sourceText, $comment)] ?? null;
-        if (!is_array($bucket)) {
-            return $sourceText;
-        }
-        for ($k = 0; isset($bucket[$k + 3]); $k += 4) {
-            $index = $bucket[$k];
-            $storedContext = $index === null ? '' : ($this->contexts[$index] ?? null);
-            if ($storedContext === $context && $bucket[$k + 1] === $sourceText
-                && ($bucket[$k + 2] ?? '') === $comment) {
-                $translation = $bucket[$k + 3];
-                return is_string($translation) && $translation !== '' ? $translation : $sourceText;
+        // The common case of the compiled layout inline, as this is the call
+        // an application makes most: a string entry is the translation of
+        // the message without comment.
+        // The compiled file holds no empty string entries, and a PHM
+        // translator has no compiled messages.
+        if ($comment === null) {
+            $entry = $this->messages[$context ?? ''][$sourceText] ?? null;
+            if (is_string($entry)) {
+                return $entry;
             }
         }
-        return $sourceText;
+        return $this->find($context ?? '', $sourceText, $comment ?? '') ?? $sourceText;
     }
 
     /**
@@ -86,15 +175,49 @@ final class PhmTranslator
      */
     public function tr(object|string $class, string $sourceText, ?string $comment = null): string
     {
-        $name = is_object($class) ? get_class($class) : $class;
-        $separator = strrpos($name, '\\');
-        $context = $separator === false ? $name : substr($name, $separator + 1);
-        return $this->translate($context, $sourceText, $comment);
+        return $this->translate(self::classContext($class), $sourceText, $comment);
     }
 
     /**
-     * The key of a message in the message table: crc32 of each non-empty
-     * text, XORed, as a signed 32-bit integer.
+     * Whether the file holds a translation of the message, that is whether
+     * translate() would give something other than the source text by
+     * falling back to it.
+     */
+    public function has(?string $context, string $sourceText, ?string $comment = null): bool
+    {
+        return $this->find($context ?? '', $sourceText, $comment ?? '') !== null;
+    }
+
+    /**
+     * The target language of the translations as the TS file names it ("de",
+     * "pt_BR"); empty for PHM files, which do not record it.
+     */
+    public function language(): string
+    {
+        return $this->language;
+    }
+
+    /**
+     * Fills the placeholders %1 to %9 of a translated text with the arguments
+     * in their order, in one pass: a placeholder may appear several times or
+     * in any order, a value that holds "%2" is not filled again, and a
+     * placeholder without an argument stays as it is. "%10" is %1 and "0".
+     */
+    public static function fill(string $text, string|int|float ...$arguments): string
+    {
+        $replacements = [];
+        foreach (array_values($arguments) as $i => $argument) {
+            if ($i >= 9) {
+                break;
+            }
+            $replacements['%' . ($i + 1)] = (string) $argument;
+        }
+        return $replacements === [] ? $text : strtr($text, $replacements);
+    }
+
+    /**
+     * The key of a message in the message table of a PHM file: crc32 of each
+     * non-empty text, XORed, as a signed 32-bit integer.
      */
     public static function messageHash(string $context, string $sourceText, string $comment): int
     {
@@ -110,5 +233,361 @@ final class PhmTranslator
             $hash -= 0x100000000;
         }
         return $hash;
+    }
+
+    // --- Lookups -----------------------------------------------------------
+
+    /** The non-empty translation of the message, or null. */
+    private function find(string $context, string $sourceText, string $comment): ?string
+    {
+        if ($this->phmMessages !== null) {
+            return $this->findInPhm($context, $sourceText, $comment);
+        }
+        $sources = $this->messages[$context] ?? null;
+        return is_array($sources) ? self::compiledEntry($sources[$sourceText] ?? null, $comment)
+                                  : null;
+    }
+
+    /** The non-empty translation that a compiled entry holds for the comment. */
+    private static function compiledEntry(mixed $entry, string $comment): ?string
+    {
+        if (is_string($entry)) {
+            return $comment === '' && $entry !== '' ? $entry : null;
+        }
+        if (!is_array($entry)) {
+            return null;
+        }
+        $forms = $entry[$comment] ?? null;
+        if (is_array($forms)) {
+            $forms = $forms[0] ?? null;
+        }
+        return is_string($forms) && $forms !== '' ? $forms : null;
+    }
+
+    /** The non-empty translation of the first matching message of a PHM file. */
+    private function findInPhm(string $context, string $sourceText, string $comment): ?string
+    {
+        $bucket = $this->phmMessages[self::messageHash($context, $sourceText, $comment)] ?? null;
+        if (!is_array($bucket)) {
+            return null;
+        }
+        for ($k = 0; isset($bucket[$k + 3]); $k += 4) {
+            $index = $bucket[$k];
+            if ($index === null) {
+                $storedContext = '';
+            } elseif (is_int($index)) {
+                $storedContext = $this->phmContexts[$index] ?? null;
+            } else {
+                continue;
+            }
+            if ($storedContext === $context && $bucket[$k + 1] === $sourceText
+                && ($bucket[$k + 2] ?? '') === $comment) {
+                $translation = $bucket[$k + 3];
+                return is_string($translation) && $translation !== '' ? $translation : null;
+            }
+        }
+        return null;
+    }
+
+    private static function classContext(object|string $class): string
+    {
+        $name = is_object($class) ? get_class($class) : $class;
+        $separator = strrpos($name, '\\');
+        return $separator === false ? $name : substr($name, $separator + 1);
+    }
+
+    /** @return list<string> */
+    private static function localeCandidates(string $locale): array
+    {
+        $locale = str_replace('-', '_', preg_replace('/[.@].*$/s', '', $locale));
+        $candidates = $locale === '' ? [] : [$locale];
+        $separator = strpos($locale, '_');
+        if ($separator !== false && $separator > 0) {
+            $candidates[] = substr($locale, 0, $separator);
+        }
+        return $candidates;
+    }
+
+    // --- Loading -----------------------------------------------------------
+
+    /**
+     * Includes a compiled file; null with $error set when it cannot be read
+     * or does not compile. Warnings of the include go to a handler of our
+     * own, so an application's error handler never sees them.
+     */
+    /**
+     * The name to include for a path that does not start with '/': one that
+     * PHP looks up from the working directory, never on the include path.
+     */
+    private static function includeName(string $path): string
+    {
+        return $path === '' || str_contains($path, '://') ? $path : './' . $path;
+    }
+
+    private static function describeThrown(string $path, \Throwable $exception): string
+    {
+        if ($exception instanceof \ParseError) {
+            return self::describeParseError($path, $exception);
+        }
+        return "$path: not a translation file: " . $exception->getMessage();
+    }
+
+    /** The error handler during an include: keeps the first text, shows nothing. */
+    public static function noteIncludeWarning(int $level, string $message): bool
+    {
+        self::$includeWarning ??= $message;
+        return true;
+    }
+
+    /** Why what a compiled file returned is not a compiled catalogue. */
+    private static function describeNotCompiled(string $path, mixed $data): string
+    {
+        if ($data === false && self::$includeWarning !== null) {
+            return self::describeUnopened($path, self::$includeWarning);
+        }
+        if ($data === 1 && !self::endsCompiled($path)) {
+            // No return statement ran: the file was cut within its first line.
+            return "$path: truncated";
+        }
+        if (!is_array($data) || !is_array($data['messages'] ?? null)) {
+            return "$path: not a translation file";
+        }
+        $version = $data['version'] ?? null;
+        return "$path: not a translation file: layout version "
+            . (is_int($version) ? (string) $version : 'missing')
+            . ' (this runtime reads ' . self::COMPILED_VERSION . ')';
+    }
+
+    private static function describeParseError(string $path, \ParseError $exception): string
+    {
+        if (!self::endsCompiled($path)) {
+            return "$path: truncated";
+        }
+        return "$path: not a translation file: PHP syntax error on line "
+            . $exception->getLine() . ': ' . $exception->getMessage();
+    }
+
+    /**
+     * Whether the file ends with the last line of every compiled file; one
+     * that does not was cut short on its way to the disk.
+     */
+    private static function endsCompiled(string $path): bool
+    {
+        $size = @filesize($path);
+        return is_int($size) && $size >= 4
+            && @file_get_contents($path, false, null, $size - 4) === "]];\n";
+    }
+
+    private static function describeUnopened(string $path, string $warning): string
+    {
+        clearstatcache(true, $path);
+        if (!file_exists($path)) {
+            return "$path: missing";
+        }
+        if (is_dir($path)) {
+            return "$path: unreadable: a directory";
+        }
+        // "include(x): Failed to open stream: Permission denied" -> the reason.
+        $colon = strrpos($warning, ': ');
+        return "$path: unreadable" . ($colon === false ? '' : substr($warning, $colon));
+    }
+
+    private static function readPhm(string $path, ?string &$error): ?string
+    {
+        $warning = null;
+        set_error_handler(static function (int $level, string $message) use (&$warning): bool {
+            $warning ??= $message;
+            return true;
+        });
+        try {
+            $data = is_dir($path) ? false : file_get_contents($path);
+        } finally {
+            restore_error_handler();
+        }
+        if ($data === false) {
+            $error = self::describeUnopened($path, $warning ?? '');
+            return null;
+        }
+        return $data;
+    }
+
+    /**
+     * The PHM value, checked for its two tables; null with $error set.
+     * @return array{contexts: array, messages: array}|null
+     */
+    private static function unserializePhm(string $data, string $name, ?string &$error): ?array
+    {
+        // Every PHM file starts so; anything else is not handed to
+        // unserialize() at all.
+        $prefix = 'a:2:{s:8:"contexts";a:';
+        if ($data === '' || !str_starts_with($prefix, substr($data, 0, strlen($prefix)))) {
+            $error = $data === '' ? "$name: truncated" : "$name: not a translation file";
+            return null;
+        }
+        set_error_handler(static fn (): bool => true);
+        try {
+            $value = unserialize($data, ['allowed_classes' => false]);
+        } finally {
+            restore_error_handler();
+        }
+        if ($value === false) {
+            // A whole value ends with the ends of the message table and the
+            // file's array, after a bucket or an empty table.
+            $whole = str_ends_with($data, ';}}}') || str_ends_with($data, ':{}}');
+            $error = $whole ? "$name: damaged" : "$name: truncated";
+            return null;
+        }
+        if (!is_array($value) || !is_array($value['contexts'] ?? null)
+            || !is_array($value['messages'] ?? null)) {
+            $error = "$name: not a translation file";
+            return null;
+        }
+        return $value;
+    }
+
+    // --- The cache of compiled copies of PHM files -------------------------
+
+    private static function fromCachedPhm(string $path, string $directory, ?string &$error): ?self
+    {
+        $refusal = self::cacheDirectoryRefusal($directory);
+        if ($refusal !== null) {
+            $error = "$directory: cache directory refused: $refusal";
+            return null;
+        }
+        clearstatcache(true, $path);
+        $stat = @stat($path);
+        if ($stat === false) {
+            $error = self::describeUnopened($path, '');
+            return null;
+        }
+        // The name changes with the PHM file: phrasebake replaces it by a
+        // rename (a new inode), an edit in place changes its times or size.
+        $real = realpath($path);
+        $stem = 'phm-' . md5($real === false ? $path : $real);
+        $copy = $directory . '/' . $stem . '-'
+            . md5(implode(':', [$stat['ino'], $stat['size'], $stat['mtime'], $stat['ctime']]))
+            . '.php';
+        if (is_file($copy)) {
+            $translator = self::fromFile($copy);
+            if ($translator !== null) {
+                return $translator;
+            }
+        }
+
+        $text = self::readPhm($path, $error);
+        $value = $text === null ? null : self::unserializePhm($text, $path, $error);
+        if ($value === null) {
+            return null;
+        }
+        $messages = self::compiledMessages($value['contexts'], $value['messages']);
+        self::writeCopy($directory, $stem, $copy, $messages);
+        $translator = new self();
+        $translator->messages = $messages;
+        return $translator;
+    }
+
+    /** Why the directory may not hold code, or null when it may. */
+    private static function cacheDirectoryRefusal(string $directory): ?string
+    {
+        clearstatcache(true, $directory);
+        if (!is_dir($directory)) {
+            return 'not a directory';
+        }
+        $stat = stat($directory);
+        if (($stat['mode'] & 0022) !== 0) {
+            return 'writable by others';
+        }
+        if (function_exists('posix_geteuid') && $stat['uid'] !== posix_geteuid()) {
+            return 'owned by another user';
+        }
+        return null;
+    }
+
+    /**
+     * The compiled layout of a PHM file's tables. Messages that share context,
+     * source text and comment share a bucket in catalogue order, so keeping
+     * the first keeps what a PHM lookup finds.
+     */
+    private static function compiledMessages(array $contexts, array $buckets): array
+    {
+        $messages = [];
+        foreach ($buckets as $bucket) {
+            if (!is_array($bucket)) {
+                continue;
+            }
+            for ($k = 0; isset($bucket[$k + 3]); $k += 4) {
+                [$index, $source, $comment, $translation]
+                    = [$bucket[$k], $bucket[$k + 1], $bucket[$k + 2] ?? '', $bucket[$k + 3]];
+                $context = $index === null ? '' : (is_int($index) ? $contexts[$index] ?? null : null);
+                if (!is_string($context) || !is_string($source) || !is_string($comment)
+                    || !is_string($translation)) {
+                    continue;
+                }
+                $entry = $messages[$context][$source] ?? null;
+                if ($entry === null) {
+                    // As in a compiled file, a string entry is never empty.
+                    $messages[$context][$source] = $comment === '' && $translation !== ''
+                        ? $translation : [$comment => $translation];
+                } elseif (is_string($entry)) {
+                    if ($comment !== '') {
+                        $messages[$context][$source] = ['' => $entry, $comment => $translation];
+                    }
+                } elseif (!array_key_exists($comment, $entry)) {
+                    $messages[$context][$source][$comment] = $translation;
+                }
+            }
+        }
+        return $messages;
+    }
+
+    /**
+     * Writes the copy beside its final name and renames it into place, so an
+     * include never sees half a file; removes the copies of earlier versions.
+     * A copy that cannot be written is no failure: the next load tries again.
+     */
+    private static function writeCopy(string $directory, string $stem, string $copy,
+                                      array $messages): void
+    {
+        $code = "<?php // Compiled copy of a PHM file, written by PhmTranslator. Do not edit.\n"
+            . "return ['version' => " . self::COMPILED_VERSION
+            . ", 'language' => '', 'plural' => '', 'messages' => "
+            . self::literal($messages) . "];\n";
+        set_error_handler(static fn (): bool => true);
+        try {
+            $temporary = tempnam($directory, $stem . '.tmp');
+            if ($temporary === false) {
+                return;
+            }
+            if (file_put_contents($temporary, $code) !== strlen($code)
+                || !chmod($temporary, 0644) || !rename($temporary, $copy)) {
+                unlink($temporary);
+                return;
+            }
+            foreach (glob($directory . '/' . $stem . '-*.php') ?: [] as $old) {
+                if ($old !== $copy) {
+                    unlink($old);
+                }
+            }
+        } finally {
+            restore_error_handler();
+        }
+    }
+
+    /**
+     * A PHP literal of an array of strings and arrays: keys are integers or
+     * single-quoted strings, values single-quoted strings or arrays; only
+     * '\' and ''' are escaped, so no text can leave its literal.
+     */
+    private static function literal(array|string $value): string
+    {
+        if (is_string($value)) {
+            return "'" . addcslashes($value, "\\'") . "'";
+        }
+        $parts = [];
+        foreach ($value as $key => $item) {
+            $parts[] = (is_int($key) ? (string) $key : self::literal($key)) . ' => '
+                . self::literal($item);
+        }
+        return "[\n" . implode(",\n", $parts) . "\n]";
     }
 }

@@ -10,11 +10,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 // Failures show texts as text.
 inline void PrintTo(const QString &text, std::ostream *stream)
@@ -209,6 +212,44 @@ TEST_F(Phrasegrab, VersionOption)
         EXPECT_EQ(result.status, row.status) << qPrintable(row.arguments.join(' '));
         EXPECT_EQ(result.errorText, row.errorText) << qPrintable(row.arguments.join(' '));
         EXPECT_EQ(result.outputText, row.outputText) << qPrintable(row.arguments.join(' '));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
+}
+
+// -exclude leaves vendor code out whether it comes before or after the source
+// path; its errors are those of the other parameter options.
+TEST_F(Phrasegrab, ExcludeLeavesCodeOut)
+{
+    writeCartSources();
+    writeFile(QStringLiteral("src/vendor/lib/Widget.php"),
+        "<?php\nclass Widget { function f() { return tr(\"Vendor text\"); } }\n");
+    const QStringList arguments[] = {
+        { "-silent", "-exclude", "vendor", "src", "-ts", "before.ts" },
+        { "-silent", "src", "-exclude", "vendor/", "-ts", "after.ts" },
+        { "-silent", "src", "-ts", "all.ts" },
+    };
+    for (const QStringList &row : arguments) {
+        const RunResult result = run(row);
+        EXPECT_EQ(result.status, 0) << qPrintable(row.join(' '));
+        EXPECT_EQ(result.errorText, "") << qPrintable(row.join(' '));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("before.ts")), readFile(QStringLiteral("after.ts")));
+    EXPECT_FALSE(readFile(QStringLiteral("before.ts")).contains("Vendor text"));
+    EXPECT_TRUE(readFile(QStringLiteral("before.ts")).contains("Checkout"));
+    EXPECT_TRUE(readFile(QStringLiteral("all.ts")).contains("Vendor text"));
+
+    const CommandLineRow errors[] = {
+        { { "src", "-exclude" },
+            "Scanning directory 'src'...\n"
+            "The option -exclude requires a parameter.\n",
+            1 },
+        { { "-exclude", "[vendor", "src", "-ts", "de.ts" },
+            "Invalid pattern '[vendor' passed to -exclude.\n", 1 },
+    };
+    for (const CommandLineRow &row : errors) {
+        const RunResult result = run(row.arguments);
+        EXPECT_EQ(result.errorText, row.expectedError) << qPrintable(row.arguments.join(' '));
+        EXPECT_EQ(result.status, row.expectedStatus) << qPrintable(row.arguments.join(' '));
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("de.ts"))));
 }
@@ -704,6 +745,23 @@ TEST_F(Phrasegrab, CheckMode)
     EXPECT_EQ(readFile(QStringLiteral("de.ts")), german);
 }
 
+// Permission bits do not stop root; scripts/test runs this as an ordinary
+// user too.
+TEST_F(Phrasegrab, CheckModeUnreadableTsFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    writeCartSources();
+    ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts" }).status, 0);
+    QFile::setPermissions(path(QStringLiteral("de.ts")), QFileDevice::WriteOwner);
+    const RunResult result = run({ "-check", "-silent", "src", "-ts", "de.ts" });
+    QFile::setPermissions(
+        path(QStringLiteral("de.ts")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errorText,
+        "Cannot open " + path(QStringLiteral("de.ts")).toStdString() + ": Permission denied\n");
+}
+
 // Sources that cannot be read are named; their messages become obsolete
 // but keep their translations even with -no-obsolete, and the run fails.
 TEST_F(Phrasegrab, IncompleteScanKeepsObsoleteMessages)
@@ -740,6 +798,102 @@ TEST_F(Phrasegrab, IncompleteScanKeepsObsoleteMessages)
         "|C||obsolete|[X]|\n");
     // QTemporaryDir cannot name this file to remove it.
     ::unlink((QFile::encodeName(m_root) + "/src/b\xE9.php").constData());
+}
+
+// A translator saves the TS file at a random moment of an update, many
+// times over, and the edit is never lost: the update read it, or the save
+// came after the update's, or the update saw the change, left the file as
+// it was and failed.
+TEST_F(Phrasegrab, EditDuringUpdateIsNeverLost)
+{
+    for (int file = 0; file < 10; ++file) {
+        QByteArray php = "<?php\n";
+        for (int i = 0; i < 600; ++i)
+            php += "tr(\"Text " + QByteArray::number(file) + " " + QByteArray::number(i) + "\");\n";
+        writeFile(QStringLiteral("src/f%1.php").arg(file), php);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts" }).status, 0);
+    const qint64 runMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started)
+                                       .count();
+    const QByteArray base = readFile(QStringLiteral("de.ts"));
+    const QByteArray untranslated = "<translation type=\"unfinished\"></translation>";
+    ASSERT_TRUE(base.contains(untranslated));
+
+    QRandomGenerator random(20261224);
+    int refused = 0;
+    for (int round = 0; round < 12; ++round) {
+        writeFile(QStringLiteral("de.ts"), base);
+        const QByteArray edit = "<translation>Edit " + QByteArray::number(round) + "</translation>";
+        QByteArray edited = base;
+        edited.replace(edited.indexOf(untranslated), untranslated.size(), edit);
+
+        QProcess process;
+        process.setWorkingDirectory(m_root);
+        process.start(m_program, { "-silent", "src", "-ts", "de.ts" });
+        ASSERT_TRUE(process.waitForStarted());
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random.bounded(runMicroseconds * 6 / 5 + 1)));
+        // Saved in place, as many editors do.
+        writeFile(QStringLiteral("de.ts"), edited);
+        ASSERT_TRUE(process.waitForFinished(60000));
+
+        const QByteArray onDisk = readFile(QStringLiteral("de.ts"));
+        EXPECT_TRUE(onDisk.contains(edit)) << "round " << round;
+        if (process.exitCode() != 0) {
+            EXPECT_EQ(onDisk, edited) << "round " << round;
+            ++refused;
+        }
+    }
+    RecordProperty("refused", refused);
+}
+
+// A directory deeper than PATH_MAX cannot be listed, also by root: it is
+// named, the run fails, and the translation of the message found only
+// there stays (obsolete) even with -no-obsolete.
+TEST_F(Phrasegrab, DirectoryBeyondPathMaxKeepsItsTranslations)
+{
+    writeFile(QStringLiteral("src/top.php"), "<?php tr(\"Top\");\n");
+    writeFile(QStringLiteral("de.ts"),
+        QByteArray(tsHead)
+            + "<TS version=\"2.0\">\n<context>\n    <name></name>\n"
+              "    <message>\n        <source>Deep</source>\n"
+              "        <translation>Tief</translation>\n    </message>\n"
+              "</context>\n</TS>\n");
+    // Built one level at a time relative to the last, as no single path
+    // may be that long.
+    const QByteArray level(200, 'd');
+    int directory = ::open(QFile::encodeName(path(QStringLiteral("src"))).constData(), O_RDONLY);
+    ASSERT_GE(directory, 0);
+    for (int depth = 0; depth < 22; ++depth) {
+        ASSERT_EQ(0, ::mkdirat(directory, level.constData(), 0755));
+        const int next = ::openat(directory, level.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(directory);
+        ASSERT_GE(next, 0);
+        directory = next;
+    }
+    const int php = ::openat(directory, "deep.php", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(18, ::write(php, "<?php tr(\"Deep\");\n", 18));
+    ::close(php);
+    ::close(directory);
+
+    const RunResult result = run({ "-silent", "-no-obsolete", "src", "-ts", "de.ts" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errorText.rfind("phrasegrab warning: Cannot list directory '"
+                      + m_root.toStdString() + "/src/" + level.toStdString() + "/",
+                  0),
+        0u)
+        << result.errorText;
+    const std::string incomplete
+        = "phrasegrab error: Not every source could be read; obsolete messages are kept.\n\n";
+    EXPECT_EQ(result.errorText.substr(result.errorText.size() - incomplete.size()), incomplete);
+    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
+        "target= source= codec=ISO-8859-1 locations=0 extras={}\n"
+        "|Deep||obsolete|[Tief]|\n"
+        "|Top||unfinished|[]|\n");
+    // QTemporaryDir cannot remove a tree this deep.
+    QProcess::execute(QStringLiteral("rm"), { "-rf", path(QStringLiteral("src")) });
 }
 
 } // namespace

@@ -23,6 +23,6 @@ final class CartPage extends Page
 
     protected function total(): string
     {
-        return str_replace('%1', self::money($this->cart->total()), $this->tr('Total: %1 EUR'));
+        return PhmTranslator::fill($this->tr('Total: %1 EUR'), self::money($this->cart->total()));
     }
 }

@@ -72,7 +72,7 @@
 <context>
     <name>Shop</name>
     <message>
-        <location filename="../index.php" line="32"/>
+        <location filename="../index.php" line="36"/>
         <source>Tea &amp; Things</source>
         <translation>Tee &amp; Mehr</translation>
     </message>

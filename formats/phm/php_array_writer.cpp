@@ -1,0 +1,182 @@
+// PHP array writer: groups the written messages by context and source text,
+// then writes one line per source text.
+#include "formats/phm/php_array_writer.h"
+
+#include "catalog/catalog_io_options.h"
+#include "catalog/message_catalog.h"
+#include "formats/phm/compiled_message_selection.h"
+#include "formats/php/generated_file_marker.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QIODevice>
+#include <QStringConverter>
+
+#include <vector>
+
+namespace {
+
+// The messages of one source text in one context, one per distinct comment.
+struct SourceGroup {
+    const QString *sourceText;
+    std::vector<const CatalogMessage *> messages;
+};
+
+struct ContextGroup {
+    const QString *context;
+    std::vector<SourceGroup> sources;
+    QHash<QStringView, int> sourceIndex;
+};
+
+std::vector<ContextGroup> groupMessages(const QList<CatalogMessage> &messages, bool skipUnfinished)
+{
+    std::vector<ContextGroup> contexts;
+    QHash<QStringView, int> contextIndex;
+    for (const CatalogMessage &message : messages) {
+        if (!isWritten(chooseCompiledMessage(message, skipUnfinished)))
+            continue;
+        auto context = contextIndex.constFind(message.context());
+        if (context == contextIndex.constEnd()) {
+            context = contextIndex.insert(message.context(), int(contexts.size()));
+            contexts.push_back({ &message.context(), {}, {} });
+        }
+        ContextGroup &group = contexts[size_t(context.value())];
+        auto source = group.sourceIndex.constFind(message.sourceText());
+        if (source == group.sourceIndex.constEnd()) {
+            source = group.sourceIndex.insert(message.sourceText(), int(group.sources.size()));
+            group.sources.push_back({ &message.sourceText(), {} });
+        }
+        std::vector<const CatalogMessage *> &sameSource
+            = group.sources[size_t(source.value())].messages;
+        bool known = false;
+        for (const CatalogMessage *other : sameSource)
+            known = known || other->comment() == message.comment();
+        if (!known)
+            sameSource.push_back(&message);
+    }
+    return contexts;
+}
+
+// Buffers the output and hands it to the device in large pieces; stops at
+// the first refused write.
+class LiteralWriter {
+public:
+    explicit LiteralWriter(QIODevice &device)
+        : m_device(device)
+        , m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+    {
+        m_buffer.reserve(chunkSize + 4096);
+    }
+
+    void raw(const char *text) { m_buffer.append(text); }
+    void raw(const QByteArray &bytes) { m_buffer.append(bytes); }
+
+    // The text as a single-quoted literal.
+    void literal(QStringView text)
+    {
+        m_utf8.resize(m_encoder.requiredSpace(text.size()));
+        const char *end = m_encoder.appendToBuffer(m_utf8.data(), text);
+        m_buffer.append('\'');
+        for (const char *byte = m_utf8.constData(); byte != end; ++byte) {
+            if (*byte == '\'' || *byte == '\\')
+                m_buffer.append('\\');
+            m_buffer.append(*byte);
+        }
+        m_buffer.append('\'');
+        if (m_buffer.size() >= chunkSize)
+            flush();
+    }
+
+    bool finish()
+    {
+        flush();
+        return !m_failed;
+    }
+
+private:
+    static constexpr qsizetype chunkSize = 256 * 1024;
+
+    void flush()
+    {
+        const char *bytes = m_buffer.constData();
+        qsizetype length = m_buffer.size();
+        // A short write is not a failure; only a refused one is.
+        while (!m_failed && length > 0) {
+            const qint64 written = m_device.write(bytes, length);
+            if (written <= 0) {
+                m_failed = true;
+            } else {
+                bytes += written;
+                length -= written;
+            }
+        }
+        m_buffer.clear();
+    }
+
+    QIODevice &m_device;
+    QStringEncoder m_encoder;
+    QByteArray m_buffer;
+    QByteArray m_utf8;
+    bool m_failed = false;
+};
+
+void writeForms(LiteralWriter &writer, const CatalogMessage &message)
+{
+    const QStringList &translations = message.translations();
+    if (!message.isPlural()) {
+        writer.literal(translations.isEmpty() ? QStringView() : QStringView(translations.first()));
+        return;
+    }
+    writer.raw("[");
+    for (qsizetype i = 0; i < translations.size(); ++i) {
+        if (i != 0)
+            writer.raw(", ");
+        writer.literal(translations.at(i));
+    }
+    writer.raw("]");
+}
+
+void writeEntry(LiteralWriter &writer, const SourceGroup &source)
+{
+    writer.literal(*source.sourceText);
+    writer.raw(" => ");
+    const CatalogMessage &first = *source.messages.front();
+    if (source.messages.size() == 1 && first.comment().isEmpty() && !first.isPlural()
+        && !first.translation().isEmpty()) {
+        writeForms(writer, first);
+    } else {
+        writer.raw("[");
+        for (size_t i = 0; i < source.messages.size(); ++i) {
+            if (i != 0)
+                writer.raw(", ");
+            writer.literal(source.messages[i]->comment());
+            writer.raw(" => ");
+            writeForms(writer, *source.messages[i]);
+        }
+        writer.raw("]");
+    }
+    writer.raw(",\n");
+}
+
+} // namespace
+
+bool writePhpArrayFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
+{
+    const std::vector<ContextGroup> contexts
+        = groupMessages(catalog.messages(), options.skipUnfinished);
+
+    LiteralWriter writer(device);
+    writer.raw(generatedPhpFileMarker());
+    writer.raw("\nreturn ['version' => 1, 'language' => ");
+    writer.literal(catalog.targetLanguage());
+    writer.raw(", 'plural' => '', 'messages' => [\n");
+    for (const ContextGroup &context : contexts) {
+        writer.literal(*context.context);
+        writer.raw(" => [\n");
+        for (const SourceGroup &source : context.sources)
+            writeEntry(writer, source);
+        writer.raw("],\n");
+    }
+    writer.raw("]];\n");
+    return writer.finish();
+}
