@@ -5,11 +5,13 @@
 // The compiled PHP file (de.phm.php, phrasebake -phparray) is a script that
 // returns one constant array, so loading it is an include that OPcache
 // serves from shared memory without copying:
-//   ['version' => 1, 'language' => 'de', 'plural' => '',
+//   ['version' => 1, 'language' => 'de', 'plural' => 'en',
 //    'messages' => [context => [source => entry, ...], ...]]
 // where an entry is the translation string of a message without comment, or
 // an array comment => forms; forms is a translation string, or the list of
-// all translations of a numerus message.
+// all translations of a numerus message. 'plural' is the key of the target
+// language's plural rule (PluralRules.php, generated from phrasebake's
+// plural-form table), which picks the form for a count.
 //
 // A PHM file (de.phm) is one serialize()d array:
 //   'contexts' => [0 => 'Context', ...]
@@ -23,6 +25,8 @@
 // makes it throw, warn or return anything else.
 
 declare(strict_types=1);
+
+require_once __DIR__ . '/PluralRules.php';
 
 final class PhmTranslator
 {
@@ -43,6 +47,8 @@ final class PhmTranslator
     /** @var array<int, mixed> */
     private array $phmContexts = [];
     private string $language = '';
+    /** The key of the target language's plural rule (see PluralRules). */
+    private string $pluralRule = '';
     /** The first warning of the include in progress (see fromFile()). */
     private static ?string $includeWarning = null;
 
@@ -80,6 +86,8 @@ final class PhmTranslator
                 $translator->messages = $data['messages'];
                 $language = $data['language'] ?? '';
                 $translator->language = is_string($language) ? $language : '';
+                $rule = $data['plural'] ?? '';
+                $translator->pluralRule = is_string($rule) ? $rule : '';
                 return $translator;
             }
             $error = self::describeNotCompiled($path, $data);
@@ -151,20 +159,39 @@ final class PhmTranslator
     /**
      * The translation of a message, or its source text when the file has no
      * translation for it. An empty context or comment equals a missing one.
-     * A numerus message gives its first form.
+     *
+     * With a count $n the message is a plural one: the form that the target
+     * language's rule picks for $n, with every "%n" replaced by the number.
+     * When the message has no translation, or that form is empty or missing,
+     * the source text with "%n" replaced comes back. A PHM file keeps one
+     * form per message, so it gives that form for every count. Without $n a
+     * plural message gives its first form, "%n" as it stands.
      */
-    public function translate(?string $context, string $sourceText, ?string $comment = null): string
+    public function translate(?string $context, string $sourceText, ?string $comment = null,
+                              ?int $n = null): string
     {
-        // The common case of the compiled layout inline, as this is the call
-        // an application makes most: a string entry is the translation of
-        // the message without comment.
+        // The common cases of the compiled layout inline, as these are the
+        // calls an application makes most: a string entry is the translation
+        // of the message without comment, a list under '' the forms of a
+        // plural message without comment.
         // The compiled file holds no empty string entries, and a PHM
         // translator has no compiled messages.
         if ($comment === null) {
             $entry = $this->messages[$context ?? ''][$sourceText] ?? null;
             if (is_string($entry)) {
-                return $entry;
+                return $n === null ? $entry : str_replace('%n', (string) $n, $entry);
             }
+            if ($n !== null) {
+                $forms = is_array($entry) ? $entry[''] ?? null : null;
+                if (is_array($forms)) {
+                    $form = $forms[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                    return str_replace('%n', (string) $n,
+                        is_string($form) && $form !== '' ? $form : $sourceText);
+                }
+            }
+        }
+        if ($n !== null) {
+            return $this->plural($context ?? '', $sourceText, $comment ?? '', $n);
         }
         return $this->find($context ?? '', $sourceText, $comment ?? '') ?? $sourceText;
     }
@@ -173,9 +200,10 @@ final class PhmTranslator
      * The lookup behind a tr() call inside a class: the context is the class
      * name without its namespace, as phrasegrab records it.
      */
-    public function tr(object|string $class, string $sourceText, ?string $comment = null): string
+    public function tr(object|string $class, string $sourceText, ?string $comment = null,
+                       ?int $n = null): string
     {
-        return $this->translate(self::classContext($class), $sourceText, $comment);
+        return $this->translate(self::classContext($class), $sourceText, $comment, $n);
     }
 
     /**
@@ -236,6 +264,32 @@ final class PhmTranslator
     }
 
     // --- Lookups -----------------------------------------------------------
+
+    /**
+     * The text of a plural lookup for the count $n (see translate()), the
+     * cases that translate() does not settle inline.
+     */
+    private function plural(string $context, string $sourceText, string $comment, int $n): string
+    {
+        if ($this->phmMessages === null) {
+            $sources = $this->messages[$context] ?? null;
+            $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
+            if (is_array($entry)) {
+                $entry = $entry[$comment] ?? null;
+                if (is_array($entry)) {
+                    $entry = $entry[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                }
+            } elseif ($comment !== '') {
+                // A string entry is the message without comment.
+                $entry = null;
+            }
+            $text = $entry;
+        } else {
+            $text = $this->findInPhm($context, $sourceText, $comment);
+        }
+        return str_replace('%n', (string) $n,
+            is_string($text) && $text !== '' ? $text : $sourceText);
+    }
 
     /** The non-empty translation of the message, or null. */
     private function find(string $context, string $sourceText, string $comment): ?string
