@@ -5,11 +5,15 @@
 //
 //   php php_runtime_bench.php prepare WORK SIZE
 //       writes WORK/bare_SIZE.php (var_export of context => source =>
-//       translation) and WORK/lookups_SIZE.json from WORK/bench_SIZE.phm.php
+//       translation), WORK/lookups_SIZE.json and WORK/plural_SIZE.json (50
+//       plural lookups: 45 numerus messages with a count, 5 missing) from
+//       WORK/bench_SIZE.phm.php
 //   php php_runtime_bench.php run METHOD WORK SIZE
-//       METHOD is compiled, phm, bare, bare-inline or gettext; prints one JSON line with
-//       the median and mean time of a request in microseconds, the largest
-//       heap growth of a request in bytes and a checksum of the answers.
+//       METHOD is compiled, phm, bare, bare-inline, gettext or
+//       compiled-plural (the compiled file, the 50 plural lookups); prints
+//       one JSON line with the median and mean time of a request in
+//       microseconds, the largest heap growth of a request in bytes and a
+//       checksum of the answers.
 
 declare(strict_types=1);
 
@@ -22,6 +26,7 @@ if ($mode === 'prepare') {
     $compiled = include "$work/bench_$size.phm.php";
     $bare = [];
     $candidates = [];
+    $numerus = [];
     foreach ($compiled['messages'] as $context => $sources) {
         foreach ($sources as $source => $entry) {
             // Keys that PHP turned into integers go back to strings.
@@ -33,6 +38,9 @@ if ($mode === 'prepare') {
             }
             if (is_string($entry) && $entry !== '') {
                 $candidates[] = [$context, $source];
+            }
+            if (is_array($entry) && is_array($entry[''] ?? null) && ($entry[''][0] ?? '') !== '') {
+                $numerus[] = [$context, $source];
             }
         }
     }
@@ -54,6 +62,16 @@ if ($mode === 'prepare') {
     }
     shuffle($lookups);
     file_put_contents("$work/lookups_$size.json", json_encode($lookups));
+    // The same number of plural lookups, counts spread over what pages show.
+    $plural = [];
+    for ($i = 0; $i < 45; ++$i) {
+        $plural[] = [...$numerus[mt_rand(0, count($numerus) - 1)], mt_rand(0, 120)];
+    }
+    for ($i = 0; $i < 5; ++$i) {
+        $plural[] = [$numerus[$i][0], "Missing %n message(s) $i", $i];
+    }
+    shuffle($plural);
+    file_put_contents("$work/plural_$size.json", json_encode($plural));
     exit(0);
 }
 
@@ -65,6 +83,7 @@ function bareLookup(array $messages, string $context, string $source): string
 }
 
 $lookups = json_decode(file_get_contents("$work/lookups_$size.json"), true);
+$pluralLookups = json_decode(file_get_contents("$work/plural_$size.json"), true);
 $keys = array_map(fn (array $l): string => $l[0] . "\x04" . $l[1], $lookups);
 
 $request = match ($method) {
@@ -74,6 +93,16 @@ $request = match ($method) {
         $answers = '';
         foreach ($lookups as [$context, $source]) {
             $answers = $translator->translate($context, $source);
+        }
+        unset($translator);
+        return $answers;
+    },
+    // The same request with plural lookups: the form for a count, %n filled.
+    'compiled-plural' => function () use ($work, $size, $pluralLookups): string {
+        $translator = PhmTranslator::fromFile("$work/bench_$size.phm.php");
+        $answers = '';
+        foreach ($pluralLookups as [$context, $source, $n]) {
+            $answers = $translator->translate($context, $source, null, $n);
         }
         unset($translator);
         return $answers;
@@ -119,6 +148,13 @@ $request();
 // agree (gettext gives the key back for a missing message; its source part
 // is compared).
 $checksum = '';
+if ($method === 'compiled-plural') {
+    $translator = PhmTranslator::fromFile("$work/bench_$size.phm.php");
+    foreach ($pluralLookups as [$context, $source, $n]) {
+        $checksum .= $translator->translate($context, $source, null, $n) . "\n";
+    }
+    $lookups = [];
+}
 foreach ($lookups as $i => [$context, $source]) {
     $answer = match ($method) {
         'compiled', 'phm' => PhmTranslator::fromFile("$work/bench_$size."
