@@ -136,9 +136,13 @@ bool MessageCatalog::save(const QString &fileName, CatalogIoOptions &options, co
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     // A saver that returns false after writing its whole output (the TS
-    // writer when it had to cut plural forms) still has its output saved.
+    // writer when it had to cut plural forms) still has its output saved; one
+    // that refused before writing anything (the TS writer when a text cannot
+    // be held) saves nothing, and an earlier file stays.
     const bool saved = handler->saver(*this, buffer, options);
     buffer.close();
+    if (!saved && bytes.isEmpty())
+        return false;
 
     if (toStdout) {
         if (!saveToStdout(bytes, options))

@@ -4,6 +4,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/phm/compiled_message_selection.h"
 
 #include <algorithm>
 
@@ -142,39 +143,41 @@ bool keepsPlaceholders(QStringView sourceText, QStringView translation)
 }
 
 int warnPlaceholderMismatches(
-    const MessageCatalog &catalog, const QString &tsFileName, bool skipUnfinished)
+    const MessageCatalog &catalog, const QString &tsFileName, const ReleaseSettings &settings)
 {
     int mismatches = 0;
     for (const CatalogMessage &message : catalog.messages()) {
-        // What the PHM file gets: no obsolete messages, no empty translations,
-        // no unfinished ones when they are skipped.
-        if (message.type() == MessageState::Obsolete
-            || (skipUnfinished && message.type() == MessageState::Unfinished))
+        if (!isWritten(chooseCompiledMessage(message, settings.ignoreUnfinished)))
             continue;
-        const QString translation = message.translation();
-        if (translation.isEmpty() || keepsPlaceholders(message.sourceText(), translation))
-            continue;
-        ++mismatches;
-        printWarning(QStringLiteral("phrasebake warning: %1: %2: the translation does not keep "
-                                    "the placeholders of its source text\n"
-                                    "    source text: %3\n"
-                                    "    translation: %4\n")
-                         .arg(tsFileName, locationOf(message), describe(message.sourceText()),
-                             describe(translation)));
+        const QStringList forms = settings.phpArray && message.isPlural()
+            ? message.translations()
+            : QStringList(message.translation());
+        for (const QString &translation : forms) {
+            // An empty translation shows the source text.
+            if (translation.isEmpty() || keepsPlaceholders(message.sourceText(), translation))
+                continue;
+            ++mismatches;
+            printWarning(QStringLiteral("phrasebake warning: %1: %2: the translation does not "
+                                        "keep the placeholders of its source text\n"
+                                        "    source text: %3\n"
+                                        "    translation: %4\n")
+                             .arg(tsFileName, locationOf(message), describe(message.sourceText()),
+                                 describe(translation)));
+        }
     }
     return mismatches;
 }
 
-bool checkPlaceholders(const QStringList &tsFileNames, bool skipUnfinished, bool refuse)
+bool checkPlaceholders(const QStringList &tsFileNames, const ReleaseSettings &settings)
 {
     int mismatches = 0;
     for (const QString &fileName : tsFileNames) {
         MessageCatalog catalog;
         CatalogIoOptions options;
         if (catalog.load(fileName, options, QStringLiteral("auto")))
-            mismatches += warnPlaceholderMismatches(catalog, fileName, skipUnfinished);
+            mismatches += warnPlaceholderMismatches(catalog, fileName, settings);
     }
-    if (refuse && mismatches > 0) {
+    if (settings.placeholderCheck == PlaceholderCheck::Error && mismatches > 0) {
         printWarning(QStringLiteral("phrasebake error: %1 translation(s) do not keep the "
                                     "placeholders of their source texts; nothing is written\n")
                          .arg(mismatches));

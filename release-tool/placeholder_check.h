@@ -5,8 +5,8 @@
 // Placeholders, found anywhere in a text, and what must be the same in the
 // source text and the translation (msgfmt -c is the model):
 // - "%1" to "%99" and "%n" (filled by position and with a count): the same
-//   set, in any order and as often as the text likes. A plural message needs
-//   "%n" too, as its first translation is what the PHM file holds for every
+//   set, in any order and as often as the text likes. Every form of a plural
+//   message needs "%n" too: the PHM file holds the first form for every
 //   count.
 // - printf conversions "%[argnum$][flags][width][.precision]conversion" with
 //   the flags "-", "+", "0" and "'" with a padding character, and the
@@ -21,6 +21,8 @@
 // sign. A space is no flag, unlike for printf: "50 % de" holds no "% d".
 #pragma once
 
+#include "release-tool/release_options.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -34,20 +36,22 @@ QStringList placeholdersOf(QStringView text);
 // Whether the translation keeps the placeholders of the source text.
 bool keepsPlaceholders(QStringView sourceText, QStringView translation);
 
-// Prints a warning for every message of the catalogue whose translation would
-// be written to a PHM file (not obsolete, not empty, not unfinished when
-// skipUnfinished) and does not keep its placeholders, naming the TS file and
-// the message's source location:
+// Prints a warning for every non-empty translation of the catalogue that the
+// settings would write (the first one of each message written to the PHM
+// file; with -phparray every form of a plural message, which the compiled PHP
+// file holds) and that does not keep the placeholders of its source text,
+// naming the TS file and the message's source location:
 //   phrasebake warning: <ts file>: <file>:<line>: the translation does not
 //   keep the placeholders of its source text
 // followed by the two texts with their placeholders. Returns the number of
-// such messages.
+// such translations.
 int warnPlaceholderMismatches(
-    const MessageCatalog &catalog, const QString &tsFileName, bool skipUnfinished);
+    const MessageCatalog &catalog, const QString &tsFileName, const ReleaseSettings &settings);
 
 // The check of a run, before anything is written: reads every TS file on its
 // own (a file that does not load is left to the release, which reports it)
-// and warns as above. With refuse, when some translation does not keep its
-// placeholders, prints "phrasebake error: <n> translation(s) do not keep the
-// placeholders of their source texts; nothing is written" and returns false.
-bool checkPlaceholders(const QStringList &tsFileNames, bool skipUnfinished, bool refuse);
+// and warns as above. With -placeholders error, when some translation does
+// not keep its placeholders, prints "phrasebake error: <n> translation(s) do
+// not keep the placeholders of their source texts; nothing is written" and
+// returns false.
+bool checkPlaceholders(const QStringList &tsFileNames, const ReleaseSettings &settings);

@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype chunkSize = 256 * 1024;
+    static constexpr qsizetype chunkSize = qsizetype(256) * 1024;
 
     void flush()
     {

@@ -47,11 +47,11 @@ private:
     void parseClass();
     void parseTr();
     void parseTranslate();
+    void readArgumentsAfterSourceText();
+    bool countFollows();
     bool readStringArgument(QString &target);
     bool readStringOrNullArgument(QString &target);
-    void readCommentAndCount(const QString &context);
-    bool countFollows();
-    void addMessage(const QString &context, int lineNumber, bool plural);
+    void addMessage(const QString &context);
     void warn(const char *text);
 
     QStringView m_text;
@@ -62,6 +62,8 @@ private:
     PhpToken m_token = PhpToken::None;
     QString m_sourceText;
     QString m_comment;
+    int m_lineNumber = 0; // of the message being read
+    bool m_plural = false; // of the message being read
     QString m_pendingExtraComment;
 };
 
@@ -119,41 +121,14 @@ void PhpCallParser::advanceInArguments()
     }
 }
 
-// The token after the call is left for the main loop, whatever happened. A
-// comment between the name and '(' is no part of a call.
-void PhpCallParser::parseTr()
-{
-    advance();
-    if (m_token != PhpToken::OpenParenthesis)
-        return;
-    advanceInArguments();
-    if (!readStringArgument(m_sourceText))
-        return;
-    readCommentAndCount(m_classContext);
-}
-
-void PhpCallParser::parseTranslate()
-{
-    advance();
-    if (m_token != PhpToken::OpenParenthesis)
-        return;
-    advanceInArguments();
-    QString context;
-    if (!readStringArgument(context) || m_token != PhpToken::Comma)
-        return;
-    advanceInArguments();
-    if (!readStringArgument(m_sourceText))
-        return;
-    readCommentAndCount(context);
-}
-
-// The optional comment, and after a literal or null comment the optional
-// count that makes the message plural. The message's line is that of the
-// token after the comment, whether or not a count follows.
-void PhpCallParser::readCommentAndCount(const QString &context)
+// The arguments that may follow the source text: the comment, when a comma
+// introduces one, and after a literal or null comment the count that makes
+// the message plural. The message's line is that of the token after the
+// comment, whether or not a count follows.
+void PhpCallParser::readArgumentsAfterSourceText()
 {
     m_comment.clear();
-    bool plural = false;
+    m_plural = false;
     if (m_token == PhpToken::Comma) {
         advanceInArguments();
         bool literalOrNull = readStringOrNullArgument(m_comment);
@@ -161,25 +136,19 @@ void PhpCallParser::readCommentAndCount(const QString &context)
         // line of a call without count.
         if (!literalOrNull && m_token == PhpToken::Identifier
             && m_scanner.identifierText().compare(u"null", Qt::CaseInsensitive) == 0) {
-            const int lineNumber = m_scanner.tokenStartLine();
+            m_lineNumber = m_scanner.tokenStartLine();
             advanceInArguments();
-            literalOrNull = m_token == PhpToken::Comma;
-            if (!literalOrNull) {
-                if (!m_sourceText.isEmpty())
-                    addMessage(context, lineNumber, false);
+            if (m_token != PhpToken::Comma)
                 return;
-            }
+            literalOrNull = true;
         }
         if (literalOrNull && m_token == PhpToken::Comma) {
-            const int lineNumber = m_scanner.tokenStartLine();
-            plural = countFollows();
-            if (!m_sourceText.isEmpty())
-                addMessage(context, lineNumber, plural);
+            m_lineNumber = m_scanner.tokenStartLine();
+            m_plural = countFollows();
             return;
         }
     }
-    if (!m_sourceText.isEmpty())
-        addMessage(context, m_scanner.tokenStartLine(), plural);
+    m_lineNumber = m_scanner.tokenStartLine();
 }
 
 // Looks past the comma after the comment for a count. The count is not read:
@@ -215,6 +184,38 @@ bool PhpCallParser::countFollows()
     default:
         return true;
     }
+}
+
+// The token after the call is left for the main loop, whatever happened. A
+// comment between the name and '(' is no part of a call.
+void PhpCallParser::parseTr()
+{
+    advance();
+    if (m_token != PhpToken::OpenParenthesis)
+        return;
+    advanceInArguments();
+    if (!readStringArgument(m_sourceText))
+        return;
+    readArgumentsAfterSourceText();
+    if (!m_sourceText.isEmpty())
+        addMessage(m_classContext);
+}
+
+void PhpCallParser::parseTranslate()
+{
+    advance();
+    if (m_token != PhpToken::OpenParenthesis)
+        return;
+    advanceInArguments();
+    QString context;
+    if (!readStringArgument(context) || m_token != PhpToken::Comma)
+        return;
+    advanceInArguments();
+    if (!readStringArgument(m_sourceText))
+        return;
+    readArgumentsAfterSourceText();
+    if (!m_sourceText.isEmpty())
+        addMessage(context);
 }
 
 // On failure the target keeps the literals read before the failing piece.
@@ -253,11 +254,11 @@ bool PhpCallParser::readStringOrNullArgument(QString &target)
     return true;
 }
 
-void PhpCallParser::addMessage(const QString &context, int lineNumber, bool plural)
+void PhpCallParser::addMessage(const QString &context)
 {
     CatalogMessage message(
-        context, m_sourceText, m_comment, QString(), m_fileName, lineNumber, QStringList());
-    message.setPlural(plural);
+        context, m_sourceText, m_comment, QString(), m_fileName, m_lineNumber, QStringList());
+    message.setPlural(m_plural);
     // The pending comment stays: every call up to the next ';' or '}' gets it.
     if (!m_pendingExtraComment.isEmpty())
         message.setExtraComment(m_pendingExtraComment.simplified());

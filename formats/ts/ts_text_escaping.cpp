@@ -119,11 +119,16 @@ template <EscapeMode mode> void appendEscaped(QByteArray &out, QStringView text)
                     *dst++ = char(0x80 | ((ucs4 >> 12) & 0x3F));
                     *dst++ = char(0x80 | ((ucs4 >> 6) & 0x3F));
                     *dst++ = char(0x80 | (ucs4 & 0x3F));
+                } else if (mode == EscapeMode::Content) {
+                    dst = putByteElement(dst, code);
                 } else {
                     *dst++ = '?';
                 }
             } else if (QChar::isLowSurrogate(code)) {
-                *dst++ = '?';
+                if (mode == EscapeMode::Content)
+                    dst = putByteElement(dst, code);
+                else
+                    *dst++ = '?';
             } else if (isNonCharacter(code)) {
                 if (mode == EscapeMode::Content)
                     dst = putByteElement(dst, code);
@@ -203,4 +208,37 @@ void appendLegacyCodecText(QByteArray &out, QStringView escapedText, QTextCodec 
         else
             out.append(reference, putCharacterReference(reference, value) - reference);
     }
+}
+
+qsizetype firstUnholdableInPlainText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t code = text[i].unicode();
+        if (code < 0x20) {
+            if (!isKeptControl(code) && code != u'\r')
+                return i;
+        } else if (isNonCharacter(code) || QChar::isLowSurrogate(code)) {
+            return i;
+        } else if (QChar::isHighSurrogate(code)) {
+            if (i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return i;
+            ++i;
+        }
+    }
+    return -1;
+}
+
+bool legacyCodecKeeps(QStringView escapedText, QTextCodec *codec)
+{
+    const QByteArray bytes = codec->fromUnicode(escapedText);
+    if (bytes.size() != escapedText.size())
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        // A zero byte ends the legacy form; every other byte reads back as
+        // the character of its value.
+        const uchar value = uchar(bytes.at(i));
+        if (value == 0 || escapedText[i].unicode() != value)
+            return false;
+    }
+    return true;
 }

@@ -4,9 +4,9 @@
 // <byte value="x.."/> elements (which the TS reader turns back into the
 // character), and a carriage return becomes "&#xd;" so that XML line-end
 // normalisation cannot turn it into a line feed on reading. The two
-// non-characters U+FFFE and U+FFFF, which XML cannot hold, are also written
-// as byte elements. Lone surrogates are copied; the UTF-8 conversion turns
-// each into "?", as Qt's own conversion does.
+// non-characters U+FFFE and U+FFFF and lone surrogates, which XML cannot
+// hold, are also written as byte elements in the UTF-8 appender (the QString
+// form copies lone surrogates).
 //
 // TS 1.1 has a legacy form for messages that are not marked UTF-8: the
 // escaped text is encoded with the catalogue's codec and every byte from
@@ -41,9 +41,19 @@ void appendEscapedUtf8(QByteArray &out, QStringView text);
 
 // Appends an attribute value as UTF-8: the five entities, tab, line feed and
 // carriage return as character references (XML would turn them into spaces),
-// and "?" for other control characters and for U+FFFE and U+FFFF, which an
-// XML attribute cannot hold in any form.
+// and "?" for the characters of firstUnholdableInPlainText, which an XML
+// attribute cannot hold in any form (the writer refuses such values first).
 void appendEscapedAttributeUtf8(QByteArray &out, QStringView text);
+
+// The position of the first character that XML cannot hold as plain text
+// (in an attribute value or in an element read as character data only): a
+// control character other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF or a lone surrogate; -1 when there is none.
+qsizetype firstUnholdableInPlainText(QStringView text);
+
+// True when the legacy byte form of the escaped text reads back as the same
+// text: every character is a byte of the codec with its own value.
+bool legacyCodecKeeps(QStringView escapedText, QTextCodec *codec);
 
 // Appends the legacy byte form of text, which must already be escaped.
 void appendLegacyCodecText(QByteArray &out, QStringView escapedText, QTextCodec *codec);

@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QRegExp>
 #include <QTextCodec>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <vector>
@@ -28,6 +29,22 @@ public:
 private:
     using MessageGroup = std::vector<const CatalogMessage *>;
 
+    bool isWritten(const CatalogMessage &message) const;
+    // False, with the text, when a name or attribute value cannot be held.
+    bool checkPlainTexts();
+    bool checkPlainText(const char *what, const QString &text);
+    bool checkContentText(const char *what, const QString &text);
+    bool checkContentTexts(const CatalogMessage &message);
+    bool reportUnholdable(const char *what, const QString &text, qsizetype position);
+    bool checkExtraKeys(const ExtraMap &extras);
+    // 1.1 with a legacy codec: true when the codec cannot carry the
+    // message's context, source or comment.
+    bool needsUtf8(const CatalogMessage &message);
+    bool legacyKeeps(const QString &text);
+    bool writesUtf8(const CatalogMessage &message)
+    {
+        return message.isUtf8() || needsUtf8(message);
+    }
     void writeHead();
     void writeContext(const QString &name, const MessageGroup &messages);
     void writeMessage(const CatalogMessage &message, bool passUtf8);
@@ -56,6 +73,8 @@ private:
     QString m_currentFile;
     // Location file names repeat a lot; relativeFilePath is not cheap.
     QHash<QString, QString> m_writtenNames;
+    // Texts the legacy codec carries (true) or not, by text.
+    QHash<QString, bool> m_legacyKept;
     QByteArray m_buffer;
     bool m_result = true;
     bool m_writeFailed = false;
@@ -77,8 +96,156 @@ TsDocumentWriter::TsDocumentWriter(
     m_buffer.reserve(FlushThreshold + FlushThreshold / 4);
 }
 
+// An obsolete message is left out only when it has no translation at all: a
+// plural message whose first form is empty may still hold the others.
+bool TsDocumentWriter::isWritten(const CatalogMessage &message) const
+{
+    return message.type() != MessageState::Obsolete || message.hasTranslation();
+}
+
+// Shows a text in a diagnostic with its control characters as \x.. escapes.
+QString visibleText(const QString &text)
+{
+    QString result;
+    for (const QChar character : text) {
+        if (character.unicode() < 0x20 || character == QLatin1Char('\\'))
+            result += QStringLiteral("\\x%1").arg(character.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            result += character;
+    }
+    return result;
+}
+
+bool TsDocumentWriter::checkPlainText(const char *what, const QString &text)
+{
+    return reportUnholdable(what, text, firstUnholdableInPlainText(text));
+}
+
+// Element content holds every character but U+0000: its byte element
+// reads back as nothing.
+bool TsDocumentWriter::checkContentText(const char *what, const QString &text)
+{
+    return reportUnholdable(what, text, text.indexOf(QChar(0)));
+}
+
+bool TsDocumentWriter::checkContentTexts(const CatalogMessage &message)
+{
+    if (!checkContentText("source text", message.sourceText())
+        || !checkContentText("comment", message.comment())
+        || !checkContentText("user data", message.userData()))
+        return false;
+    for (const QString &translation : message.translations()) {
+        if (!checkContentText("translation", translation))
+            return false;
+    }
+    if (!m_isVersion20)
+        return true;
+    if (!checkContentText("old source text", message.oldSourceText())
+        || !checkContentText("old comment", message.oldComment())
+        || !checkContentText("extracted comment", message.extraComment())
+        || !checkContentText("translator comment", message.translatorComment()))
+        return false;
+    for (const QString &value : message.extras()) {
+        if (!checkContentText("extra value", value))
+            return false;
+    }
+    return true;
+}
+
+bool TsDocumentWriter::reportUnholdable(const char *what, const QString &text, qsizetype position)
+{
+    if (position < 0)
+        return true;
+    m_options.addDiagnostic(
+        QStringLiteral("Cannot write TS file: %1 \"%2\" holds U+%3, which a TS file cannot hold "
+                       "there")
+            .arg(QLatin1String(what), visibleText(text))
+            .arg(text.at(position).unicode(), 4, 16, QLatin1Char('0')));
+    return false;
+}
+
+// An extra key becomes part of an element name; the XML reader decides
+// what it reads back as that name.
+bool TsDocumentWriter::checkExtraKeys(const ExtraMap &extras)
+{
+    for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
+        if (isOmittedExtra(it.key()))
+            continue;
+        const QString name = QLatin1String("extra-") + it.key();
+        QXmlStreamReader reader(QLatin1Char('<') + name + QLatin1String("/>"));
+        reader.readNext();
+        reader.readNext();
+        if (!reader.hasError() && reader.isStartElement() && reader.name() == name)
+            continue;
+        m_options.addDiagnostic(
+            QStringLiteral("Cannot write TS file: extra key \"%1\" is not a valid element name")
+                .arg(visibleText(it.key())));
+        return false;
+    }
+    return true;
+}
+
+bool TsDocumentWriter::checkPlainTexts()
+{
+    if (!checkPlainText("target language", m_catalog.targetLanguage()))
+        return false;
+    if (m_isVersion20) {
+        if (!checkPlainText("source language", m_catalog.sourceLanguage())
+            || !checkExtraKeys(m_catalog.extras()))
+            return false;
+        for (const QString &value : m_catalog.extras()) {
+            if (!checkContentText("extra value", value))
+                return false;
+        }
+    }
+    const bool withLocations = m_catalog.locationStyle() != LocationStyle::Omitted;
+    QString lastContext;
+    for (const CatalogMessage &message : m_catalog.messages()) {
+        if (!isWritten(message))
+            continue;
+        // Messages of one context mostly follow each other.
+        if (message.context() != lastContext || &message == &m_catalog.messages().front()) {
+            if (!checkPlainText("context", message.context()))
+                return false;
+            lastContext = message.context();
+        }
+        if (!checkPlainText("message id", message.id()) || !checkContentTexts(message))
+            return false;
+        if (m_isVersion20 && !checkExtraKeys(message.extras()))
+            return false;
+        if (!withLocations || message.fileName().isEmpty())
+            continue;
+        if (!checkPlainText("file name", writtenFileName(message.fileName())))
+            return false;
+        for (const SourceLocation &location : message.extraLocations()) {
+            if (!checkPlainText("file name", writtenFileName(location.fileName)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TsDocumentWriter::legacyKeeps(const QString &text)
+{
+    auto it = m_legacyKept.constFind(text);
+    if (it == m_legacyKept.cend())
+        it = m_legacyKept.insert(text, legacyCodecKeeps(escapeText(text), m_legacyCodec));
+    return *it;
+}
+
+bool TsDocumentWriter::needsUtf8(const CatalogMessage &message)
+{
+    if (m_legacyCodec == nullptr)
+        return false;
+    return !legacyKeeps(message.context()) || !legacyKeeps(message.sourceText())
+        || !legacyKeeps(message.comment());
+}
+
 bool TsDocumentWriter::write()
 {
+    // Nothing is written unless all of it can be.
+    if (!checkPlainTexts())
+        return false;
     writeHead();
 
     // Group by context in the order of each context's first message.
@@ -86,8 +253,7 @@ bool TsDocumentWriter::write()
     std::vector<QString> names;
     std::vector<MessageGroup> groups;
     for (const CatalogMessage &message : m_catalog.messages()) {
-        if (message.type() == MessageState::Obsolete
-            && (message.translations().isEmpty() || message.translations().first().isEmpty()))
+        if (!isWritten(message))
             continue;
         auto it = groupIndex.find(message.context());
         if (it == groupIndex.end()) {
@@ -139,16 +305,19 @@ void TsDocumentWriter::writeHead()
 
 void TsDocumentWriter::writeContext(const QString &name, const MessageGroup &messages)
 {
-    const bool firstIsUtf8 = messages.front()->isUtf8();
+    // A context name the codec cannot carry marks every message of the
+    // context, the first one included.
+    const bool firstIsUtf8 = writesUtf8(*messages.front());
     m_buffer += !m_fileIsUtf8 && firstIsUtf8 ? "<context encoding=\"UTF-8\">\n" : "<context>\n";
     m_buffer += "    <name>";
     writeLegacyText(name, firstIsUtf8 || m_fileIsUtf8);
     m_buffer += "</name>\n";
     for (const CatalogMessage *message : messages) {
-        writeMessage(*message, message->isUtf8());
+        const bool needed = needsUtf8(*message);
+        writeMessage(*message, message->isUtf8() || needed);
         // Version 1.1 writes a message that is both UTF-8 and not a second
-        // time, in the codec's form.
-        if (!m_isVersion20 && message->isUtf8() && message->isAlsoNonUtf8())
+        // time, in the codec's form, when the codec can carry it.
+        if (!m_isVersion20 && message->isUtf8() && message->isAlsoNonUtf8() && !needed)
             writeMessage(*message, false);
         if (m_buffer.size() >= FlushThreshold)
             flush();

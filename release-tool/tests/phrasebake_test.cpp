@@ -343,6 +343,33 @@ TEST_F(Phrasebake, PlaceholderCheck)
     }
 }
 
+// The PHM file holds the first form of a plural message; the compiled PHP
+// file of -phparray holds every form, so then every form is checked.
+TEST_F(Phrasebake, PlaceholderCheckOfPluralForms)
+{
+    writeFile("fr.ts",
+        tsFile("Files",
+            "    <message numerus=\"yes\">\n        <source>%n file(s)</source>\n"
+            "        <translation>\n            <numerusform>%n fichier</numerusform>\n"
+            "            <numerusform>des fichiers</numerusform>\n        </translation>\n"
+            "    </message>\n"));
+    const ProgramRun firstForm = run({ "-silent", "-placeholders", "error", "fr.ts" });
+    EXPECT_EQ(0, firstForm.status);
+    EXPECT_EQ("", firstForm.standardError.toStdString());
+
+    QFile::remove(path("fr.phm"));
+    const ProgramRun allForms = run({ "-silent", "-phparray", "-placeholders", "error", "fr.ts" });
+    EXPECT_EQ(1, allForms.status);
+    EXPECT_EQ("phrasebake warning: fr.ts: context 'Files': the translation does not keep the "
+              "placeholders of its source text\n"
+              "    source text: \"%n file(s)\" (placeholders %n)\n"
+              "    translation: \"des fichiers\" (no placeholders)\n\n"
+              "phrasebake error: 1 translation(s) do not keep the placeholders of their source "
+              "texts; nothing is written\n\n",
+        allForms.standardError.toStdString());
+    EXPECT_EQ("fr.ts", listing().toStdString());
+}
+
 TEST_F(Phrasebake, NamesOutputAfterInput)
 {
     const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
@@ -427,6 +454,7 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
     writeFile("de.ts", ts);
     writeFile("fr.ts", ts);
     ASSERT_TRUE(QFile::link(path("de.ts"), path("soft.phm")));
+    ASSERT_TRUE(QFile::link(path("de.ts"), path("soft.php")));
     ASSERT_EQ(0, ::link(QFile::encodeName(path("de.ts")), QFile::encodeName(path("hard.phm"))));
     ASSERT_EQ(0, ::link(QFile::encodeName(path("fr.ts")), QFile::encodeName(path("de.phm"))));
     struct Row {
@@ -440,6 +468,7 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
         { { "-phm", "hard.phm", "fr.ts", "de.ts" }, "hard.phm" },
         // One file's PHM name is another input: refused before anything is read.
         { { "de.ts", "fr.ts" }, "de.phm" },
+        { { "-phparray", "de.ts", "-phm", "soft" }, "soft.php" },
     };
     for (const Row &row : rows) {
         const ProgramRun result = run(row.arguments);
@@ -453,8 +482,8 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
         EXPECT_EQ(ts.toStdString(), readFile("de.ts").toStdString());
         EXPECT_EQ(ts.toStdString(), readFile("fr.ts").toStdString());
     }
-    EXPECT_EQ("de.phm de.ts fr.ts hard.phm soft.phm", listing().toStdString());
-    for (const char *name : { "soft.phm", "hard.phm", "de.phm" })
+    EXPECT_EQ("de.phm de.ts fr.ts hard.phm soft.phm soft.php", listing().toStdString());
+    for (const char *name : { "soft.phm", "soft.php", "hard.phm", "de.phm" })
         QFile::remove(path(name));
 }
 

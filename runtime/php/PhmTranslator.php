@@ -20,9 +20,10 @@
 // and read as a signed 32-bit number. A bucket holds every message of one
 // hash, four entries each, so a lookup compares the full texts.
 //
-// Whatever a file holds, a lookup only ever indexes arrays it has checked to
-// be arrays and returns strings it has checked to be strings, so no content
-// makes it throw, warn or return anything else.
+// Whatever data a file holds, a lookup only ever indexes arrays it has
+// checked to be arrays and returns strings it has checked to be strings, so
+// no content makes it throw, warn or return anything else. (A compiled file
+// is code, though: what it runs besides returning its array is its own.)
 
 declare(strict_types=1);
 
@@ -49,8 +50,6 @@ final class PhmTranslator
     private string $language = '';
     /** The key of the target language's plural rule (see PluralRules). */
     private string $pluralRule = '';
-    /** The first warning of the include in progress (see fromFile()). */
-    private static ?string $includeWarning = null;
 
     /**
      * Loads a compiled PHP file (a name ending in ".php", loaded with include)
@@ -63,23 +62,26 @@ final class PhmTranslator
      * that directory, rebuilt when the PHM file changes. The copy is code, so
      * the directory must belong to the user PHP runs as and be writable by
      * nobody else; otherwise the load fails.
+     *
+     * A compiled file that cannot be opened raises PHP's warnings silenced
+     * with '@', which an error handler that honours error_reporting()
+     * passes over; nothing else of a load reaches an error handler.
      */
     public static function fromFile(string $path, ?string &$error = null,
                                     ?string $cacheDirectory = null): ?self
     {
         $error = null;
         if (str_ends_with($path, '.php')) {
-            // The include inline: this is the load of every request.
-            self::$includeWarning = null;
-            set_error_handler('PhmTranslator::noteIncludeWarning');
+            // The include inline: this is the load of every request. '@'
+            // rather than an error handler of our own, which would cost a
+            // request more than the include itself; a file that cannot be
+            // opened is the only source of a warning here.
             try {
-                $data = include $path[0] === '/' ? $path : self::includeName($path);
+                $data = @include $path[0] === '/' ? $path : self::includeName($path);
             } catch (\Throwable $exception) {
-                restore_error_handler();
                 $error = self::describeThrown($path, $exception);
                 return null;
             }
-            restore_error_handler();
             if (is_array($data) && ($data['version'] ?? null) === self::COMPILED_VERSION
                 && is_array($data['messages'] ?? null)) {
                 $translator = new self();
@@ -170,25 +172,32 @@ final class PhmTranslator
     public function translate(?string $context, string $sourceText, ?string $comment = null,
                               ?int $n = null): string
     {
-        // The common cases of the compiled layout inline, as these are the
-        // calls an application makes most: a string entry is the translation
-        // of the message without comment, a list under '' the forms of a
-        // plural message without comment.
-        // The compiled file holds no empty string entries, and a PHM
-        // translator has no compiled messages.
-        if ($comment === null) {
-            $entry = $this->messages[$context ?? ''][$sourceText] ?? null;
-            if (is_string($entry)) {
+        // The compiled layout inline, as this is the call an application
+        // makes most. A string entry is the translation of the message
+        // without comment (never empty); a missing one is no message at all;
+        // a list under '' holds the forms of a plural message without
+        // comment. A PHM translator has no compiled messages and goes on to
+        // find(). The table of a context is checked to be an array, as a
+        // string there would warn about some offsets.
+        $sources = $this->messages[$context ?? ''] ?? null;
+        if (is_array($sources)) {
+            $entry = $sources[$sourceText] ?? null;
+            if (is_string($entry) && $comment === null) {
                 return $n === null ? $entry : str_replace('%n', (string) $n, $entry);
             }
-            if ($n !== null) {
-                $forms = is_array($entry) ? $entry[''] ?? null : null;
+            if ($entry === null && $this->phmMessages === null) {
+                return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
+            }
+            if ($n !== null && $comment === null && is_array($entry)) {
+                $forms = $entry[''] ?? null;
                 if (is_array($forms)) {
                     $form = $forms[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
                     return str_replace('%n', (string) $n,
                         is_string($form) && $form !== '' ? $form : $sourceText);
                 }
             }
+        } elseif ($this->phmMessages === null) {
+            return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
         }
         if ($n !== null) {
             return $this->plural($context ?? '', $sourceText, $comment ?? '', $n);
@@ -266,7 +275,7 @@ final class PhmTranslator
     // --- Lookups -----------------------------------------------------------
 
     /**
-     * The text of a plural lookup for the count $n (see translate()), the
+     * The text of a plural lookup for the count $n (see translate()), in the
      * cases that translate() does not settle inline.
      */
     private function plural(string $context, string $sourceText, string $comment, int $n): string
@@ -386,18 +395,11 @@ final class PhmTranslator
         return "$path: not a translation file: " . $exception->getMessage();
     }
 
-    /** The error handler during an include: keeps the first text, shows nothing. */
-    public static function noteIncludeWarning(int $level, string $message): bool
-    {
-        self::$includeWarning ??= $message;
-        return true;
-    }
-
     /** Why what a compiled file returned is not a compiled catalogue. */
     private static function describeNotCompiled(string $path, mixed $data): string
     {
-        if ($data === false && self::$includeWarning !== null) {
-            return self::describeUnopened($path, self::$includeWarning);
+        if ($data === false && (!is_file($path) || !is_readable($path))) {
+            return self::describeUnopened($path);
         }
         if ($data === 1 && !self::endsCompiled($path)) {
             // No return statement ran: the file was cut within its first line.
@@ -432,7 +434,7 @@ final class PhmTranslator
             && @file_get_contents($path, false, null, $size - 4) === "]];\n";
     }
 
-    private static function describeUnopened(string $path, string $warning): string
+    private static function describeUnopened(string $path, string $warning = ''): string
     {
         clearstatcache(true, $path);
         if (!file_exists($path)) {
@@ -441,7 +443,10 @@ final class PhmTranslator
         if (is_dir($path)) {
             return "$path: unreadable: a directory";
         }
-        // "include(x): Failed to open stream: Permission denied" -> the reason.
+        if (!is_readable($path)) {
+            return "$path: unreadable: Permission denied";
+        }
+        // "file_get_contents(x): Failed to open stream: <reason>" -> the reason.
         $colon = strrpos($warning, ': ');
         return "$path: unreadable" . ($colon === false ? '' : substr($warning, $colon));
     }
@@ -511,7 +516,7 @@ final class PhmTranslator
         clearstatcache(true, $path);
         $stat = @stat($path);
         if ($stat === false) {
-            $error = self::describeUnopened($path, '');
+            $error = self::describeUnopened($path);
             return null;
         }
         // The name changes with the PHM file: phrasebake replaces it by a

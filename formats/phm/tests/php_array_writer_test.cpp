@@ -212,7 +212,7 @@ TEST_F(PhpArraySave, FailedWriteKeepsEarlierFile)
     rlimit saved;
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
     rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
+    limited.rlim_cur = rlim_t(64) * 1024;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
     CatalogIoOptions failing;

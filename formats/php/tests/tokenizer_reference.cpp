@@ -54,13 +54,13 @@ QString CallRecord::describe() const
 
 bool listReferenceCalls(const QStringList &fileNames, ReferenceListing *listing, QString *error)
 {
+    const QString program = qEnvironmentVariable("PHP", QStringLiteral("php"));
     QProcess php;
-    php.start(QStringLiteral(PHRASE_PHP_EXECUTABLE),
+    php.start(program,
         { QStringLiteral("-d"), QStringLiteral("short_open_tag=1"), QStringLiteral("-d"),
             QStringLiteral("error_reporting=0"), QStringLiteral(PHRASE_TOKENIZER_CALLS_SCRIPT) });
     if (!php.waitForStarted()) {
-        *error = QStringLiteral("cannot run %1: %2")
-                     .arg(QStringLiteral(PHRASE_PHP_EXECUTABLE), php.errorString());
+        *error = QStringLiteral("cannot run %1: %2").arg(program, php.errorString());
         return false;
     }
     php.write(fileNames.join(QLatin1Char('\n')).toUtf8() + '\n');

@@ -38,8 +38,9 @@ struct ReferenceListing {
     QSet<QString> closeTagCommentFiles; // files where a close tag ends a comment
 };
 
-// Runs the reference over the files (one php process); false with a message
-// in *error when php cannot be run or fails.
+// Runs the reference over the files (one process of the php program named
+// by the environment variable PHP, or "php"); false with a message in *error
+// when it cannot be run or fails.
 bool listReferenceCalls(const QStringList &fileNames, ReferenceListing *listing, QString *error);
 
 // Loads one file with the PHP loader into a catalogue of its own; every

@@ -4,7 +4,8 @@
 // reader gives (result, diagnostics, every field of the catalogue), and the
 // fast path must leave the catalogue alone when it gives up; whatever reads
 // successfully must be written (as 2.0 and 1.1) into a document that reads
-// again, and rewriting a 2.0 document must keep its messages.
+// again, and once the first write has settled what the format cannot keep,
+// rewriting must keep every field of the catalogue, contexts included.
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_fast_reader.h"
@@ -32,29 +33,17 @@ bool readBytes(const QByteArray &bytes, MessageCatalog &catalog)
     return ok;
 }
 
+// A catalogue that was read holds only what a TS file can hold, so the
+// writer never refuses it.
 QByteArray writeBytes(const MessageCatalog &catalog, TsVersion version)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     CatalogIoOptions options;
     writeTsFile(catalog, buffer, options, version);
+    if (buffer.data().isEmpty())
+        std::abort();
     return buffer.data();
-}
-
-bool sameMessages(const MessageCatalog &a, const MessageCatalog &b)
-{
-    if (a.messageCount() != b.messageCount())
-        return false;
-    for (int i = 0; i < a.messageCount(); ++i) {
-        const CatalogMessage &x = a.messageAt(i);
-        const CatalogMessage &y = b.messageAt(i);
-        if (x.context() != y.context() || x.sourceText() != y.sourceText()
-            || x.comment() != y.comment() || x.translations() != y.translations()
-            || x.allLocations() != y.allLocations() || x.type() != y.type()
-            || x.extras() != y.extras() || x.userData() != y.userData() || x.id() != y.id())
-            return false;
-    }
-    return true;
 }
 
 bool identicalMessages(const MessageCatalog &a, const MessageCatalog &b)
@@ -131,8 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MessageCatalog catalog;
     if (!readBytes(bytes, catalog))
         return 0;
+    // Version 1.1 settles in one write (a message written twice, as UTF-8 and
+    // in the codec's form, reads back as two), then keeps every field.
     MessageCatalog legacy;
     if (!readBytes(writeBytes(catalog, TsVersion::Ts11), legacy))
+        std::abort();
+    MessageCatalog legacyAgain;
+    if (!readBytes(writeBytes(legacy, TsVersion::Ts11), legacyAgain)
+        || !identicalCatalogues(legacy, legacyAgain))
         std::abort();
     // The first writes settle what the format cannot keep (surplus plural
     // forms, lone surrogates, obsolete messages without translation, file
@@ -144,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!readBytes(writeBytes(first, TsVersion::Ts20), second))
         std::abort();
     MessageCatalog third;
-    if (!readBytes(writeBytes(second, TsVersion::Ts20), third) || !sameMessages(second, third))
+    if (!readBytes(writeBytes(second, TsVersion::Ts20), third)
+        || !identicalCatalogues(second, third))
         std::abort();
     return 0;
 }

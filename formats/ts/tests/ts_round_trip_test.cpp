@@ -78,6 +78,87 @@ TEST(TsRoundTrip, Version11KeepsWhat11Keeps)
     EXPECT_EQ(dumpAttributes(back), "target=fr source= codec=ISO-8859-1 locations=2 extras={}");
 }
 
+// Every character but U+0000 survives in every text field, whatever the
+// version: control characters, a carriage return, the non-characters and
+// lone surrogates, markup characters; in contexts as far as XML allows.
+TEST(TsRoundTrip, EveryCharacterOfATextReadsBack)
+{
+    QString odd = u16(u"a\u0001\u001b\t\n\r&<>\"'\ufffe\uffff\u00e9\u20ac");
+    odd += QChar(0xD800);
+    odd += QStringLiteral("x");
+    odd += QChar(0xDC00);
+    for (const TsVersion version : { TsVersion::Ts20, TsVersion::Ts11 }) {
+        MessageCatalog catalog;
+        catalog.setLocationStyle(LocationStyle::Omitted);
+        CatalogMessage message(u16(u"Ctx \t\r\n\u20ac&<"), odd, odd + QStringLiteral("c"),
+            odd + QStringLiteral("u"), QString(), -1, { odd + QStringLiteral("t") });
+        message.setId(u16(u"id\t\r\n&\""));
+        message.setUtf8(true);
+        if (version == TsVersion::Ts20) {
+            message.setOldSourceText(odd + QStringLiteral("o"));
+            message.setOldComment(odd + QStringLiteral("oc"));
+            message.setExtraComment(odd + QStringLiteral("e"));
+            message.setTranslatorComment(odd + QStringLiteral("tc"));
+            message.setExtra(QStringLiteral("key"), odd + QStringLiteral("x"));
+        }
+        catalog.append(message);
+        CatalogIoOptions options;
+        bool ok = false;
+        const QByteArray document = writeDocument(catalog, options, version, &ok);
+        EXPECT_TRUE(ok) << options.diagnosticText().toStdString();
+        EXPECT_EQ(dumpMessages(readBack(document)), dumpMessages(catalog))
+            << shownDocument(document);
+    }
+}
+
+// TS 1.1: a message whose texts the file's codec cannot carry is written as
+// UTF-8, so that it reads back unchanged and a rewrite changes nothing; what
+// the codec carries keeps the legacy form.
+TEST(TsRoundTrip, Version11MarksWhatTheCodecCannotCarry)
+{
+    const struct {
+        const char *codec;
+        QString context;
+        QString source;
+        bool marked;
+    } rows[] = {
+        { "ISO-8859-1", QStringLiteral("Shop"),
+            u16(u"Gr\u00fc\u00dfe \u2014 \u041f\u0440\u0438 \u20ac"), true },
+        { "ISO-8859-1", QStringLiteral("Shop"), u16(u"Gr\u00fc\u00dfe"), false },
+        { "ISO-8859-1", u16(u"\u041f\u0440\u0438"), QStringLiteral("plain"), true },
+        // The codec has these letters, but as bytes that read back as others.
+        { "windows-1251", QStringLiteral("Shop"), u16(u"\u041f\u0440\u0438"), true },
+        { "windows-1251", QStringLiteral("Shop"), QStringLiteral("plain"), false },
+    };
+    for (const auto &row : rows) {
+        MessageCatalog catalog;
+        catalog.selectCodec(row.codec);
+        CatalogMessage message(row.context, row.source, QString(), QString(), QString(), -1,
+            { QStringLiteral("fertig") });
+        message.setType(MessageState::Finished);
+        catalog.append(message);
+        // Both UTF-8 and not: written twice only when the codec carries it.
+        CatalogMessage both = message;
+        both.setSourceText(row.source + QStringLiteral("2"));
+        both.setUtf8(true);
+        both.setAlsoNonUtf8(true);
+        catalog.append(both);
+        CatalogIoOptions options;
+        const QByteArray document = writeDocument(catalog, options, TsVersion::Ts11);
+        const MessageCatalog back = readBack(document);
+        const std::string shown = row.source.toStdString() + " " + row.codec;
+        ASSERT_EQ(back.messageCount(), row.marked ? 2 : 3) << shown;
+        EXPECT_EQ(back.messageAt(0).sourceText(), row.source) << shown;
+        EXPECT_EQ(back.messageAt(0).context(), row.context) << shown;
+        EXPECT_EQ(back.messageAt(0).isUtf8(), row.marked) << shown;
+        EXPECT_EQ(back.messageAt(1).sourceText(), both.sourceText()) << shown;
+        EXPECT_EQ(back.messageAt(0).type(), MessageState::Finished) << shown;
+        CatalogIoOptions again;
+        EXPECT_EQ(firstDifference(document, writeDocument(back, again, TsVersion::Ts11)), "")
+            << shown;
+    }
+}
+
 TEST(TsRoundTrip, DocumentsReadAndWrittenAgainAreUnchanged)
 {
     const struct {

@@ -112,16 +112,35 @@ TEST(TsTextEscaping, Utf8AppenderAgreesWithEscapeText)
     }
 }
 
-TEST(TsTextEscaping, LoneSurrogatesBecomeQuestionMarks)
+// UTF-8 has no form for them; the byte element carries the code unit.
+TEST(TsTextEscaping, LoneSurrogatesBecomeByteElements)
 {
     QString text;
     text += QChar(0xD800);
     text += QLatin1Char('a');
     text += QChar(0xDC00);
+    text += QString::fromUtf8("\xf0\x9f\x98\x80"); // a pair stays a character
     QByteArray out;
     appendEscapedUtf8(out, text);
-    EXPECT_EQ(out, text.toUtf8());
-    EXPECT_EQ(out, "?a?");
+    EXPECT_EQ(out, "<byte value=\"xd800\"/>a<byte value=\"xdc00\"/>\xf0\x9f\x98\x80");
+}
+
+TEST(TsTextEscaping, FirstUnholdableInPlainText)
+{
+    const struct {
+        QString input;
+        qsizetype expected;
+    } rows[] = {
+        { QStringLiteral("plain \t\n\r text"), -1 },
+        { u16(u"a\u0001b"), 1 },
+        { u16(u"ab\ufffe"), 2 },
+        { u16(u"\uffff"), 0 },
+        { QString::fromUtf8("\xf0\x9f\x98\x80x") + QChar(0xDC00), 3 },
+        { QStringLiteral("x") + QChar(0xD800), 1 },
+        { QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y"), 1 },
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(firstUnholdableInPlainText(row.input), row.expected) << row.input.toStdString();
 }
 
 TEST(TsTextEscaping, AttributeValues)

@@ -185,14 +185,24 @@ TEST(TsWriter, Documents)
                   "        <location filename=\"sub/dir.php\"/>\n"
                   "        <source>a</source>\n        <translation></translation>\n"
                   "    </message>\n</context>\n</TS>\n" },
-        { "an obsolete plural message with an empty first form is left out",
+        { "an obsolete plural message with an empty first form keeps its second one",
             [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.setTargetLanguage(QStringLiteral("de"));
                 CatalogMessage message = sampleMessage(QStringLiteral("C"), QStringLiteral("p"),
                     { QString(), QStringLiteral("second") }, MessageState::Obsolete);
                 message.setPlural(true);
                 catalog.append(message);
+                catalog.append(sampleMessage(QStringLiteral("C"), QStringLiteral("q"),
+                    { QString() }, MessageState::Obsolete));
             },
-            TsVersion::Ts20, head20 + "</TS>\n" },
+            TsVersion::Ts20,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+            "<TS version=\"2.0\" language=\"de\">\n"
+            "<context>\n    <name>C</name>\n    <message numerus=\"yes\">\n"
+            "        <source>p</source>\n        <translation type=\"obsolete\">\n"
+            "            <numerusform></numerusform>\n"
+            "            <numerusform>second</numerusform>\n        </translation>\n"
+            "    </message>\n</context>\n</TS>\n" },
         { "contexts in the order of their first message when not sorted",
             [](MessageCatalog &catalog, CatalogIoOptions &) {
                 catalog.append(finished("Zed", "1", QString()));
@@ -262,6 +272,91 @@ TEST(TsWriter, Documents)
         const QByteArray document = writeDocument(catalog, options, row.version, &ok);
         EXPECT_TRUE(ok) << row.what;
         EXPECT_EQ(firstDifference(row.expected, document), "") << row.what;
+    }
+}
+
+// What a TS file cannot hold in its place stops the write before anything is
+// written; the text names the field and the character.
+TEST(TsWriter, TextsATsFileCannotHoldAreRefused)
+{
+    struct Row {
+        const char *what;
+        std::function<void(MessageCatalog &, CatalogMessage &)> setUp;
+        TsVersion version;
+        QString expected;
+    };
+    const Row rows[] = {
+        { "control character in a context name",
+            [](MessageCatalog &, CatalogMessage &m) { m.setContext(u16(u"C\u000fN")); },
+            TsVersion::Ts20,
+            "Cannot write TS file: context \"C\\x0fN\" holds U+000f, which a TS file cannot hold "
+            "there" },
+        { "non-character in a context name, 1.1",
+            [](MessageCatalog &, CatalogMessage &m) { m.setContext(u16(u"a\uffff")); },
+            TsVersion::Ts11,
+            u16(u"Cannot write TS file: context \"a\uffff\" holds U+ffff, which a TS file "
+                u"cannot hold there") },
+        { "lone surrogate in a context name",
+            [](MessageCatalog &, CatalogMessage &m) { m.setContext(QString(QChar(0xD800))); },
+            TsVersion::Ts20,
+            QStringLiteral("Cannot write TS file: context \"") + QChar(0xD800)
+                + QStringLiteral("\" holds U+d800, which a TS file cannot hold there") },
+        { "control character in a location file name",
+            [](MessageCatalog &, CatalogMessage &m) {
+                m.addLocation(QStringLiteral("/p/ok.php"), 1);
+                m.addLocation(u16(u"/p/a\u0002.php"), 2);
+            },
+            TsVersion::Ts20,
+            "Cannot write TS file: file name \"a\\x02.php\" holds U+0002, which a TS file cannot "
+            "hold there" },
+        { "control character in a message id",
+            [](MessageCatalog &, CatalogMessage &m) { m.setId(u16(u"i\u0001")); }, TsVersion::Ts11,
+            "Cannot write TS file: message id \"i\\x01\" holds U+0001, which a TS file cannot "
+            "hold there" },
+        { "control character in the target language",
+            [](MessageCatalog &catalog, CatalogMessage &) {
+                catalog.setTargetLanguage(u16(u"d\u001be"));
+            },
+            TsVersion::Ts20,
+            "Cannot write TS file: target language \"d\\x1be\" holds U+001b, which a TS file "
+            "cannot hold there" },
+        { "U+0000 in a source text",
+            [](MessageCatalog &, CatalogMessage &m) {
+                m.setSourceText(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+            },
+            TsVersion::Ts11,
+            "Cannot write TS file: source text \"a\\x00b\" holds U+0000, which a TS file cannot "
+            "hold there" },
+        { "U+0000 in a translation",
+            [](MessageCatalog &, CatalogMessage &m) { m.setTranslation(QString(QChar(0))); },
+            TsVersion::Ts20,
+            "Cannot write TS file: translation \"\\x00\" holds U+0000, which a TS file cannot "
+            "hold there" },
+        { "space in a message's extra key",
+            [](MessageCatalog &, CatalogMessage &m) {
+                m.setExtra(QStringLiteral("a b"), QStringLiteral("v"));
+            },
+            TsVersion::Ts20,
+            "Cannot write TS file: extra key \"a b\" is not a valid element name" },
+        { "markup in a file's extra key",
+            [](MessageCatalog &catalog, CatalogMessage &) {
+                catalog.setExtras({ { QStringLiteral("k/><x"), QStringLiteral("v") } });
+            },
+            TsVersion::Ts20,
+            "Cannot write TS file: extra key \"k/><x\" is not a valid element name" },
+    };
+    for (const Row &row : rows) {
+        MessageCatalog catalog;
+        catalog.setLocationStyle(LocationStyle::Absolute);
+        CatalogMessage message = finished("C", "s", QStringLiteral("t"));
+        row.setUp(catalog, message);
+        catalog.append(message);
+        CatalogIoOptions options = optionsFor("/p");
+        bool ok = true;
+        const QByteArray document = writeDocument(catalog, options, row.version, &ok);
+        EXPECT_FALSE(ok) << row.what;
+        EXPECT_EQ(document, QByteArray()) << row.what;
+        EXPECT_EQ(options.diagnosticText(), row.expected) << row.what;
     }
 }
 
