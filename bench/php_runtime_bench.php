@@ -5,9 +5,12 @@
 //
 //   php php_runtime_bench.php prepare WORK SIZE
 //       writes WORK/bare_SIZE.php (var_export of context => source =>
-//       translation) and WORK/lookups_SIZE.json from WORK/bench_SIZE.phm.php
+//       translation), WORK/lookups_SIZE.json and WORK/plural_SIZE.json (50
+//       plural lookups: 45 numerus messages with a count, 5 missing) from
+//       WORK/bench_SIZE.phm.php
 //   php php_runtime_bench.php run WORK SIZE
-//       runs the methods compiled, phm, bare, bare-inline and gettext in
+//       runs the methods compiled, phm, bare, bare-inline, gettext and
+//       compiled-plural (the compiled file with the plural lookups) in
 //       turns; prints one JSON line per method with the median time of a
 //       request in its fastest batch and the median over all batches, in
 //       microseconds, the largest heap growth of a request in bytes and a
@@ -24,6 +27,7 @@ if ($mode === 'prepare') {
     $compiled = include "$work/bench_$size.phm.php";
     $bare = [];
     $candidates = [];
+    $numerus = [];
     foreach ($compiled['messages'] as $context => $sources) {
         foreach ($sources as $source => $entry) {
             // Keys that PHP turned into integers go back to strings.
@@ -35,6 +39,9 @@ if ($mode === 'prepare') {
             }
             if (is_string($entry) && $entry !== '') {
                 $candidates[] = [$context, $source];
+            }
+            if (is_array($entry) && is_array($entry[''] ?? null) && ($entry[''][0] ?? '') !== '') {
+                $numerus[] = [$context, $source];
             }
         }
     }
@@ -56,6 +63,16 @@ if ($mode === 'prepare') {
     }
     shuffle($lookups);
     file_put_contents("$work/lookups_$size.json", json_encode($lookups));
+    // As many plural lookups, with counts as pages show them.
+    $plural = [];
+    for ($i = 0; $i < 45; ++$i) {
+        $plural[] = [...$numerus[mt_rand(0, count($numerus) - 1)], mt_rand(0, 120)];
+    }
+    for ($i = 0; $i < 5; ++$i) {
+        $plural[] = [$numerus[$i][0], "Missing %n message(s) $i", $i];
+    }
+    shuffle($plural);
+    file_put_contents("$work/plural_$size.json", json_encode($plural));
     exit(0);
 }
 
@@ -67,6 +84,7 @@ function bareLookup(array $messages, string $context, string $source): string
 }
 
 $lookups = json_decode(file_get_contents("$work/lookups_$size.json"), true);
+$pluralLookups = json_decode(file_get_contents("$work/plural_$size.json"), true);
 $keys = array_map(fn (array $l): string => $l[0] . "\x04" . $l[1], $lookups);
 // The file names are made once, so that a request spends nothing on them.
 $compiledFile = "$work/bench_$size.phm.php";
@@ -83,6 +101,16 @@ $requests = [
         $answer = '';
         foreach ($lookups as [$context, $source]) {
             $answer = $translator->translate($context, $source);
+        }
+        unset($translator);
+        return $answer;
+    },
+    // The same request with plural lookups: the form for a count, %n filled.
+    'compiled-plural' => function () use ($compiledFile, $pluralLookups): string {
+        $translator = PhmTranslator::fromFile($compiledFile);
+        $answer = '';
+        foreach ($pluralLookups as [$context, $source, $n]) {
+            $answer = $translator->translate($context, $source, null, $n);
         }
         unset($translator);
         return $answer;
@@ -139,6 +167,10 @@ foreach ($lookups as $i => [$context, $source]) {
     $answers['bare-inline'][] = (include $bareFile)[$context][$source] ?? $source;
     $gettext = gettext($keys[$i]);
     $answers['gettext'][] = $gettext === $keys[$i] ? $source : $gettext;
+}
+foreach ($pluralLookups as [$context, $source, $n]) {
+    $answers['compiled-plural'][] = PhmTranslator::fromFile($compiledFile)
+        ->translate($context, $source, null, $n);
 }
 
 // The methods take turns in short batches, so that a busy moment of the

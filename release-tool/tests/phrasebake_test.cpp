@@ -646,7 +646,7 @@ TEST_F(Phrasebake, FailedWriteKeepsEarlierFile)
 // The compiled PHP file of the documented example.
 const char examplePhpArray[]
     = "<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
-      "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+      "return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [\n"
       "'Main' => [\n'Help' => 'Hilfe',\n],\n"
       "'Help' => [\n'Main' => 'Start',\n],\n"
       "'' => [\n'Open' => ['verb' => '\xc3\x96"
@@ -676,7 +676,7 @@ TEST_F(Phrasebake, PhpArrayBesidePhmFiles)
     EXPECT_EQ("", combined.standardError.toStdString());
     EXPECT_EQ(examplePhmWithoutUnfinished, readFile("all.phm").toStdString());
     EXPECT_EQ("<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
-              "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+              "return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [\n"
               "'Main' => [\n'Help' => 'Hilfe',\n],\n"
               "'' => [\n'Open' => ['verb' => '\xc3\x96"
               "ffnen'],\n],\n"

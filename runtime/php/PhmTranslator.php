@@ -5,11 +5,13 @@
 // The compiled PHP file (de.phm.php, phrasebake -phparray) is a script that
 // returns one constant array, so loading it is an include that OPcache
 // serves from shared memory without copying:
-//   ['version' => 1, 'language' => 'de', 'plural' => '',
+//   ['version' => 1, 'language' => 'de', 'plural' => 'en',
 //    'messages' => [context => [source => entry, ...], ...]]
 // where an entry is the translation string of a message without comment, or
 // an array comment => forms; forms is a translation string, or the list of
-// all translations of a numerus message.
+// all translations of a numerus message. 'plural' is the key of the target
+// language's plural rule (PluralRules.php, generated from phrasebake's
+// plural-form table), which picks the form for a count.
 //
 // A PHM file (de.phm) is one serialize()d array:
 //   'contexts' => [0 => 'Context', ...]
@@ -24,6 +26,8 @@
 // is code, though: what it runs besides returning its array is its own.)
 
 declare(strict_types=1);
+
+require_once __DIR__ . '/PluralRules.php';
 
 final class PhmTranslator
 {
@@ -44,6 +48,8 @@ final class PhmTranslator
     /** @var array<int, mixed> */
     private array $phmContexts = [];
     private string $language = '';
+    /** The key of the target language's plural rule (see PluralRules). */
+    private string $pluralRule = '';
 
     /**
      * Loads a compiled PHP file (a name ending in ".php", loaded with include)
@@ -82,6 +88,8 @@ final class PhmTranslator
                 $translator->messages = $data['messages'];
                 $language = $data['language'] ?? '';
                 $translator->language = is_string($language) ? $language : '';
+                $rule = $data['plural'] ?? '';
+                $translator->pluralRule = is_string($rule) ? $rule : '';
                 return $translator;
             }
             $error = self::describeNotCompiled($path, $data);
@@ -153,27 +161,46 @@ final class PhmTranslator
     /**
      * The translation of a message, or its source text when the file has no
      * translation for it. An empty context or comment equals a missing one.
-     * A numerus message gives its first form.
+     *
+     * With a count $n the message is a plural one: the form that the target
+     * language's rule picks for $n, with every "%n" replaced by the number.
+     * When the message has no translation, or that form is empty or missing,
+     * the source text with "%n" replaced comes back. A PHM file keeps one
+     * form per message, so it gives that form for every count. Without $n a
+     * plural message gives its first form, "%n" as it stands.
      */
-    public function translate(?string $context, string $sourceText, ?string $comment = null): string
+    public function translate(?string $context, string $sourceText, ?string $comment = null,
+                              ?int $n = null): string
     {
         // The compiled layout inline, as this is the call an application
         // makes most. A string entry is the translation of the message
-        // without comment (never empty); a missing one is no message at all.
-        // A PHM translator has no compiled messages and goes on to find().
-        // The table of a context is checked to be an array, as a string
-        // there would warn about some offsets.
+        // without comment (never empty); a missing one is no message at all;
+        // a list under '' holds the forms of a plural message without
+        // comment. A PHM translator has no compiled messages and goes on to
+        // find(). The table of a context is checked to be an array, as a
+        // string there would warn about some offsets.
         $sources = $this->messages[$context ?? ''] ?? null;
         if (is_array($sources)) {
             $entry = $sources[$sourceText] ?? null;
             if (is_string($entry) && $comment === null) {
-                return $entry;
+                return $n === null ? $entry : str_replace('%n', (string) $n, $entry);
             }
             if ($entry === null && $this->phmMessages === null) {
-                return $sourceText;
+                return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
+            }
+            if ($n !== null && $comment === null && is_array($entry)) {
+                $forms = $entry[''] ?? null;
+                if (is_array($forms)) {
+                    $form = $forms[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                    return str_replace('%n', (string) $n,
+                        is_string($form) && $form !== '' ? $form : $sourceText);
+                }
             }
         } elseif ($this->phmMessages === null) {
-            return $sourceText;
+            return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
+        }
+        if ($n !== null) {
+            return $this->plural($context ?? '', $sourceText, $comment ?? '', $n);
         }
         return $this->find($context ?? '', $sourceText, $comment ?? '') ?? $sourceText;
     }
@@ -182,9 +209,10 @@ final class PhmTranslator
      * The lookup behind a tr() call inside a class: the context is the class
      * name without its namespace, as phrasegrab records it.
      */
-    public function tr(object|string $class, string $sourceText, ?string $comment = null): string
+    public function tr(object|string $class, string $sourceText, ?string $comment = null,
+                       ?int $n = null): string
     {
-        return $this->translate(self::classContext($class), $sourceText, $comment);
+        return $this->translate(self::classContext($class), $sourceText, $comment, $n);
     }
 
     /**
@@ -245,6 +273,32 @@ final class PhmTranslator
     }
 
     // --- Lookups -----------------------------------------------------------
+
+    /**
+     * The text of a plural lookup for the count $n (see translate()), in the
+     * cases that translate() does not settle inline.
+     */
+    private function plural(string $context, string $sourceText, string $comment, int $n): string
+    {
+        if ($this->phmMessages === null) {
+            $sources = $this->messages[$context] ?? null;
+            $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
+            if (is_array($entry)) {
+                $entry = $entry[$comment] ?? null;
+                if (is_array($entry)) {
+                    $entry = $entry[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                }
+            } elseif ($comment !== '') {
+                // A string entry is the message without comment.
+                $entry = null;
+            }
+            $text = $entry;
+        } else {
+            $text = $this->findInPhm($context, $sourceText, $comment);
+        }
+        return str_replace('%n', (string) $n,
+            is_string($text) && $text !== '' ? $text : $sourceText);
+    }
 
     /** The non-empty translation of the message, or null. */
     private function find(string $context, string $sourceText, string $comment): ?string

@@ -58,6 +58,11 @@ final class DamagedFilesTest extends TestCase
             $this->assertIsString($translator->translate($context, $source, $comment), $what);
             $this->assertIsString($translator->tr('App\\' . ($context ?? ''), $source, $comment), $what);
             $this->assertIsBool($translator->has($context, $source, $comment), $what);
+            foreach ([0, 1, 2, 5, 101, -3, PHP_INT_MIN] as $n) {
+                $this->assertIsString($translator->translate($context, $source, $comment, $n), $what);
+                $this->assertIsString($translator->tr('App\\' . ($context ?? ''), $source, $comment, $n),
+                                      $what);
+            }
         }
     }
 
@@ -224,6 +229,9 @@ final class DamagedFilesTest extends TestCase
         foreach ($cases as $name => $messages) {
             $files[$name] = ["<?php\nreturn ['version' => 1, 'language' => 5, 'plural' => [], "
                              . "'messages' => $messages];\n"];
+            // A rule with six forms, so that plural lookups index past short lists.
+            $files["$name, plural rule ar"] = ["<?php\nreturn ['version' => 1, 'language' => 5, "
+                                               . "'plural' => 'ar', 'messages' => $messages];\n"];
         }
         return $files;
     }
