@@ -112,24 +112,14 @@ template <EscapeMode mode> void appendEscaped(QByteArray &out, QStringView text)
             } else if (code < 0x800) {
                 *dst++ = char(0xC0 | (code >> 6));
                 *dst++ = char(0x80 | (code & 0x3F));
-            } else if (QChar::isHighSurrogate(code)) {
-                if (in < end && QChar::isLowSurrogate(*in)) {
-                    const char32_t ucs4 = QChar::surrogateToUcs4(code, *in++);
-                    *dst++ = char(0xF0 | (ucs4 >> 18));
-                    *dst++ = char(0x80 | ((ucs4 >> 12) & 0x3F));
-                    *dst++ = char(0x80 | ((ucs4 >> 6) & 0x3F));
-                    *dst++ = char(0x80 | (ucs4 & 0x3F));
-                } else if (mode == EscapeMode::Content) {
-                    dst = putByteElement(dst, code);
-                } else {
-                    *dst++ = '?';
-                }
-            } else if (QChar::isLowSurrogate(code)) {
-                if (mode == EscapeMode::Content)
-                    dst = putByteElement(dst, code);
-                else
-                    *dst++ = '?';
-            } else if (isNonCharacter(code)) {
+            } else if (QChar::isHighSurrogate(code) && in < end && QChar::isLowSurrogate(*in)) {
+                const char32_t ucs4 = QChar::surrogateToUcs4(code, *in++);
+                *dst++ = char(0xF0 | (ucs4 >> 18));
+                *dst++ = char(0x80 | ((ucs4 >> 12) & 0x3F));
+                *dst++ = char(0x80 | ((ucs4 >> 6) & 0x3F));
+                *dst++ = char(0x80 | (ucs4 & 0x3F));
+            } else if (QChar::isSurrogate(code) || isNonCharacter(code)) {
+                // XML has no form for these: a byte element in content.
                 if (mode == EscapeMode::Content)
                     dst = putByteElement(dst, code);
                 else
