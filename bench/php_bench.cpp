@@ -9,6 +9,7 @@
 // a generated text.
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/phm/php_array_writer.h"
 #include "formats/php/php_extractor.h"
 
 #include <benchmark/benchmark.h>
@@ -121,6 +122,58 @@ void loadCorpusFileByFile(benchmark::State &state)
 }
 BENCHMARK(loadCorpusFileByFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The corpus read into memory once: the loader next to its floor without the
+// file system, whose cost varies most from run to run on a busy machine.
+const QList<QByteArray> &corpusTexts()
+{
+    static const QList<QByteArray> texts = [] {
+        QList<QByteArray> result;
+        for (const QString &fileName : corpus().files) {
+            QFile file(fileName);
+            if (file.open(QIODevice::ReadOnly))
+                result.append(file.readAll());
+        }
+        return result;
+    }();
+    return texts;
+}
+
+void decodeCorpusInMemory(benchmark::State &state)
+{
+    if (!haveCorpus(state))
+        return;
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (const QByteArray &bytes : corpusTexts())
+            characters += QString::fromUtf8(bytes).size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes);
+}
+BENCHMARK(decodeCorpusInMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void loadCorpusInMemory(benchmark::State &state)
+{
+    if (!haveCorpus(state))
+        return;
+    for (auto _ : state) {
+        int messages = 0;
+        for (const QByteArray &bytes : corpusTexts()) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            MessageCatalog catalog;
+            CatalogIoOptions options;
+            options.inputFileName = QStringLiteral("corpus.php");
+            loadPhpFile(catalog, buffer, options);
+            messages += catalog.messageCount();
+        }
+        benchmark::DoNotOptimize(messages);
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes);
+}
+BENCHMARK(loadCorpusInMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // A PHP text of about 200 kB in the style of the corpus, with few repeats of
 // any one message.
 const QByteArray &generatedText()
@@ -170,6 +223,53 @@ void decodeGeneratedText(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * php.size());
 }
 BENCHMARK(decodeGeneratedText)->Unit(benchmark::kMicrosecond);
+
+// A compiled PHP translation file of 50,000 translated messages, as
+// phrasebake -phparray writes it; with its first line changed it is an
+// ordinary PHP file of the same size.
+QByteArray compiledFile(bool withMarker)
+{
+    MessageCatalog catalog;
+    catalog.setTargetLanguage(QStringLiteral("de"));
+    for (int i = 0; i < 50000; ++i) {
+        CatalogMessage message(QStringLiteral("Form%1").arg(i % 40),
+            QStringLiteral("Source text number %1, it's \"quoted\"").arg(i), QString(), QString(),
+            QStringLiteral("form.php"), i + 1, { QStringLiteral("\u00dcbersetzung %1").arg(i) });
+        message.setType(MessageState::Finished);
+        catalog.append(message);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CatalogIoOptions options;
+    writePhpArrayFile(catalog, buffer, options);
+    QByteArray bytes = buffer.data();
+    if (!withMarker)
+        bytes[bytes.indexOf("Compiled")] = 'c';
+    return bytes;
+}
+
+// What a scan of a tree that holds compiled files pays for each: the first
+// line is read and the rest left alone.
+void loadCompiledTranslationFile(benchmark::State &state)
+{
+    QByteArray php = compiledFile(state.range(0) != 0);
+    for (auto _ : state) {
+        QBuffer buffer(&php);
+        buffer.open(QIODevice::ReadOnly);
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        options.inputFileName = QStringLiteral("de.phm.php");
+        loadPhpFile(catalog, buffer, options);
+        benchmark::DoNotOptimize(catalog.messageCount());
+    }
+    state.SetBytesProcessed(state.iterations() * php.size());
+    state.counters["bytes"] = double(php.size());
+}
+BENCHMARK(loadCompiledTranslationFile)
+    ->ArgName("marked")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,11 +5,16 @@
 //
 //   php php_runtime_bench.php prepare WORK SIZE
 //       writes WORK/bare_SIZE.php (var_export of context => source =>
-//       translation) and WORK/lookups_SIZE.json from WORK/bench_SIZE.phm.php
-//   php php_runtime_bench.php run METHOD WORK SIZE
-//       METHOD is compiled, phm, bare, bare-inline or gettext; prints one JSON line with
-//       the median and mean time of a request in microseconds, the largest
-//       heap growth of a request in bytes and a checksum of the answers.
+//       translation), WORK/lookups_SIZE.json and WORK/plural_SIZE.json (50
+//       plural lookups: 45 numerus messages with a count, 5 missing) from
+//       WORK/bench_SIZE.phm.php
+//   php php_runtime_bench.php run WORK SIZE
+//       runs the methods compiled, phm, bare, bare-inline, gettext and
+//       compiled-plural (the compiled file with the plural lookups) in
+//       turns; prints one JSON line per method with the median time of a
+//       request in its fastest batch and the median over all batches, in
+//       microseconds, the largest heap growth of a request in bytes and a
+//       checksum of the answers.
 
 declare(strict_types=1);
 
@@ -22,6 +27,7 @@ if ($mode === 'prepare') {
     $compiled = include "$work/bench_$size.phm.php";
     $bare = [];
     $candidates = [];
+    $numerus = [];
     foreach ($compiled['messages'] as $context => $sources) {
         foreach ($sources as $source => $entry) {
             // Keys that PHP turned into integers go back to strings.
@@ -33,6 +39,9 @@ if ($mode === 'prepare') {
             }
             if (is_string($entry) && $entry !== '') {
                 $candidates[] = [$context, $source];
+            }
+            if (is_array($entry) && is_array($entry[''] ?? null) && ($entry[''][0] ?? '') !== '') {
+                $numerus[] = [$context, $source];
             }
         }
     }
@@ -54,10 +63,20 @@ if ($mode === 'prepare') {
     }
     shuffle($lookups);
     file_put_contents("$work/lookups_$size.json", json_encode($lookups));
+    // As many plural lookups, with counts as pages show them.
+    $plural = [];
+    for ($i = 0; $i < 45; ++$i) {
+        $plural[] = [...$numerus[mt_rand(0, count($numerus) - 1)], mt_rand(0, 120)];
+    }
+    for ($i = 0; $i < 5; ++$i) {
+        $plural[] = [$numerus[$i][0], "Missing %n message(s) $i", $i];
+    }
+    shuffle($plural);
+    file_put_contents("$work/plural_$size.json", json_encode($plural));
     exit(0);
 }
 
-[$method, $work, $size] = [$a, $b, $c];
+[$work, $size] = [$a, $b];
 
 function bareLookup(array $messages, string $context, string $source): string
 {
@@ -65,89 +84,133 @@ function bareLookup(array $messages, string $context, string $source): string
 }
 
 $lookups = json_decode(file_get_contents("$work/lookups_$size.json"), true);
+$pluralLookups = json_decode(file_get_contents("$work/plural_$size.json"), true);
 $keys = array_map(fn (array $l): string => $l[0] . "\x04" . $l[1], $lookups);
+// The file names are made once, so that a request spends nothing on them.
+$compiledFile = "$work/bench_$size.phm.php";
+$phmFile = "$work/bench_$size.phm";
+$bareFile = "$work/bare_$size.php";
+$domain = "bench_$size";
+$moDirectory = "$work/mo";
+setlocale(LC_ALL, 'C.UTF-8');
+putenv('LANGUAGE=de');
 
-$request = match ($method) {
-    'compiled', 'phm' => function () use ($method, $work, $size, $lookups): string {
-        $translator = PhmTranslator::fromFile(
-            "$work/bench_$size." . ($method === 'compiled' ? 'phm.php' : 'phm'));
-        $answers = '';
+$requests = [
+    'compiled' => function () use ($compiledFile, $lookups): string {
+        $translator = PhmTranslator::fromFile($compiledFile);
+        $answer = '';
         foreach ($lookups as [$context, $source]) {
-            $answers = $translator->translate($context, $source);
+            $answer = $translator->translate($context, $source);
         }
         unset($translator);
-        return $answers;
+        return $answer;
+    },
+    // The same request with plural lookups: the form for a count, %n filled.
+    'compiled-plural' => function () use ($compiledFile, $pluralLookups): string {
+        $translator = PhmTranslator::fromFile($compiledFile);
+        $answer = '';
+        foreach ($pluralLookups as [$context, $source, $n]) {
+            $answer = $translator->translate($context, $source, null, $n);
+        }
+        unset($translator);
+        return $answer;
+    },
+    'phm' => function () use ($phmFile, $lookups): string {
+        $translator = PhmTranslator::fromFile($phmFile);
+        $answer = '';
+        foreach ($lookups as [$context, $source]) {
+            $answer = $translator->translate($context, $source);
+        }
+        unset($translator);
+        return $answer;
     },
     // The lookups through a plain function, as an application calls its
     // translation helper; bare-inline writes them out at the call site.
-    'bare' => function () use ($work, $size, $lookups): string {
-        $messages = include "$work/bare_$size.php";
-        $answers = '';
+    'bare' => function () use ($bareFile, $lookups): string {
+        $messages = include $bareFile;
+        $answer = '';
         foreach ($lookups as [$context, $source]) {
-            $answers = bareLookup($messages, $context, $source);
+            $answer = bareLookup($messages, $context, $source);
         }
         unset($messages);
-        return $answers;
+        return $answer;
     },
-    'bare-inline' => function () use ($work, $size, $lookups): string {
-        $messages = include "$work/bare_$size.php";
-        $answers = '';
+    'bare-inline' => function () use ($bareFile, $lookups): string {
+        $messages = include $bareFile;
+        $answer = '';
         foreach ($lookups as [$context, $source]) {
-            $answers = $messages[$context][$source] ?? $source;
+            $answer = $messages[$context][$source] ?? $source;
         }
         unset($messages);
-        return $answers;
+        return $answer;
     },
-    'gettext' => function () use ($work, $size, $keys): string {
-        bindtextdomain("bench_$size", "$work/mo");
-        textdomain("bench_$size");
-        $answers = '';
+    'gettext' => function () use ($domain, $moDirectory, $keys): string {
+        bindtextdomain($domain, $moDirectory);
+        textdomain($domain);
+        $answer = '';
         foreach ($keys as $key) {
-            $answers = gettext($key);
+            $answer = gettext($key);
         }
-        return $answers;
+        return $answer;
     },
-};
-if ($method === 'gettext') {
-    setlocale(LC_ALL, 'C.UTF-8');
-    putenv('LANGUAGE=de');
-}
-
-$request();
+];
 
 // Every answer once, outside the timing, so that all methods can be seen to
 // agree (gettext gives the key back for a missing message; its source part
 // is compared).
-$checksum = '';
+$requests['gettext']();
+$answers = [];
 foreach ($lookups as $i => [$context, $source]) {
-    $answer = match ($method) {
-        'compiled', 'phm' => PhmTranslator::fromFile("$work/bench_$size."
-            . ($method === 'compiled' ? 'phm.php' : 'phm'))->translate($context, $source),
-        'bare', 'bare-inline' => (include "$work/bare_$size.php")[$context][$source] ?? $source,
-        'gettext' => gettext($keys[$i]),
-    };
-    $checksum .= $answer === $keys[$i] ? $source : $answer;
+    $answers['compiled'][] = PhmTranslator::fromFile($compiledFile)->translate($context, $source);
+    $answers['phm'][] = PhmTranslator::fromFile($phmFile)->translate($context, $source);
+    $answers['bare'][] = bareLookup(include $bareFile, $context, $source);
+    $answers['bare-inline'][] = (include $bareFile)[$context][$source] ?? $source;
+    $gettext = gettext($keys[$i]);
+    $answers['gettext'][] = $gettext === $keys[$i] ? $source : $gettext;
+}
+foreach ($pluralLookups as [$context, $source, $n]) {
+    $answers['compiled-plural'][] = PhmTranslator::fromFile($compiledFile)
+        ->translate($context, $source, null, $n);
 }
 
-for ($i = 0; $i < 20; ++$i) {
-    $request();
+// The methods take turns in short batches, so that a busy moment of the
+// machine falls on all of them alike; a method's figure is the median
+// request of its fastest batch.
+$batchTime = 20e6; // ns of requests per batch and method
+$batches = [];
+$peaks = [];
+foreach ($requests as $method => $request) {
+    for ($i = 0; $i < 20; ++$i) {
+        $request();
+    }
+    $peaks[$method] = 0;
 }
-$times = [];
-$peak = 0;
 $started = hrtime(true);
-while (count($times) < 50 || (hrtime(true) - $started < 1e9 && count($times) < 100000)) {
-    memory_reset_peak_usage();
-    $before = memory_get_usage();
-    $t0 = hrtime(true);
-    $request();
-    $t1 = hrtime(true);
-    $peak = max($peak, memory_get_peak_usage() - $before);
-    $times[] = ($t1 - $t0) / 1000;
+for ($batch = 0; $batch < 40 && ($batch < 5 || hrtime(true) - $started < 8e9); ++$batch) {
+    foreach ($requests as $method => $request) {
+        $times = [];
+        $batchStart = hrtime(true);
+        do {
+            memory_reset_peak_usage();
+            $before = memory_get_usage();
+            $t0 = hrtime(true);
+            $request();
+            $t1 = hrtime(true);
+            $peaks[$method] = max($peaks[$method], memory_get_peak_usage() - $before);
+            $times[] = ($t1 - $t0) / 1000;
+        } while ($t1 - $batchStart < $batchTime || count($times) < 3);
+        sort($times);
+        $batches[$method][] = $times[intdiv(count($times), 2)];
+    }
 }
-sort($times);
 $cached = function_exists('opcache_get_status') && (opcache_get_status(false)['opcache_enabled'] ?? false);
-echo json_encode([
-    'method' => $method, 'size' => (int) $size, 'requests' => count($times),
-    'median_us' => $times[intdiv(count($times), 2)], 'mean_us' => array_sum($times) / count($times),
-    'peak_bytes' => $peak, 'opcache' => $cached, 'checksum' => md5($checksum),
-]), "\n";
+foreach ($requests as $method => $request) {
+    sort($batches[$method]);
+    echo json_encode([
+        'method' => $method, 'size' => (int) $size, 'batches' => count($batches[$method]),
+        'median_us' => $batches[$method][0],
+        'median_of_batches_us' => $batches[$method][intdiv(count($batches[$method]), 2)],
+        'peak_bytes' => $peaks[$method], 'opcache' => $cached,
+        'checksum' => md5(implode("\n", $answers[$method])),
+    ]), "\n";
+}

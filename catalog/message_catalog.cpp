@@ -142,6 +142,9 @@ void MessageCatalog::addOrMerge(const CatalogMessage &message)
             stored.setUtf8(true);
             stored.setAlsoNonUtf8(true);
         }
+        // One plural occurrence makes the message plural, so its forms stay.
+        if (message.isPlural())
+            stored.setPlural(true);
     });
 }
 

@@ -100,24 +100,59 @@ const QLocale::Language row18Languages[] = { L::Catalan, L::C };
 #define PHRASE_RULES(bytes) bytes, int(sizeof(bytes))
 
 const PluralRuleEntry table[] = {
-    { nullptr, 0, universalForms, row1Languages, nullptr },
-    { PHRASE_RULES(ruleRow2), singularPluralForms, row2Languages, nullptr },
-    { PHRASE_RULES(ruleRow3), singularPluralForms, row3Languages, row3Countries },
-    { PHRASE_RULES(ruleRow4), nullarForms, row4Languages, nullptr },
-    { PHRASE_RULES(ruleRow5), singularPluralForms, row5Languages, nullptr },
-    { PHRASE_RULES(ruleRow6), dualForms, row6Languages, nullptr },
-    { PHRASE_RULES(ruleRow7), paucalForms, row7Languages, nullptr },
-    { PHRASE_RULES(ruleRow8), dualForms, row8Languages, nullptr },
-    { PHRASE_RULES(ruleRow9), paucalForms, row9Languages, nullptr },
-    { PHRASE_RULES(ruleRow10), dualForms, row10Languages, nullptr },
-    { PHRASE_RULES(ruleRow11), paucalForms, row11Languages, nullptr },
-    { PHRASE_RULES(ruleRow12), paucalForms, row12Languages, nullptr },
-    { PHRASE_RULES(ruleRow13), trialForms, row13Languages, nullptr },
-    { PHRASE_RULES(ruleRow14), greaterPaucalForms, row14Languages, nullptr },
-    { PHRASE_RULES(ruleRow15), welshForms, row15Languages, nullptr },
-    { PHRASE_RULES(ruleRow16), arabicForms, row16Languages, nullptr },
-    { PHRASE_RULES(ruleRow17), filipinoForms, row17Languages, nullptr },
-    { PHRASE_RULES(ruleRow18), catalanForms, row18Languages, nullptr },
+    { nullptr, 0, universalForms, row1Languages, nullptr, "ja", "0" },
+    { PHRASE_RULES(ruleRow2), singularPluralForms, row2Languages, nullptr, "en", "n == 1 ? 0 : 1" },
+    { PHRASE_RULES(ruleRow3), singularPluralForms, row3Languages, row3Countries, "fr",
+        "n <= 1 ? 0 : 1" },
+    { PHRASE_RULES(ruleRow4), nullarForms, row4Languages, nullptr, "lv",
+        // The nullar form is for zero only.
+        "(n % 10 == 1 && n % 100 != 11) ? 0 : (n != 0 ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow5), singularPluralForms, row5Languages, nullptr, "is",
+        "(n % 10 == 1 && n % 100 != 11) ? 0 : 1" },
+    { PHRASE_RULES(ruleRow6), dualForms, row6Languages, nullptr, "ga",
+        "n == 1 ? 0 : (n == 2 ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow7), paucalForms, row7Languages, nullptr, "cs",
+        "n == 1 ? 0 : ((n >= 2 && n <= 4) ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow8), dualForms, row8Languages, nullptr, "mk",
+        // Singular and dual follow the last digit, except 11 and 12, whose words
+        // do not end in "one" and "two".
+        "(n % 10 == 1 && n % 100 != 11) ? 0 : ((n % 10 == 2 && n % 100 != 12) ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow9), paucalForms, row9Languages, nullptr, "lt",
+        "(n % 10 == 1 && n % 100 != 11) ? 0"
+        " : ((n % 10 >= 2 && (n % 100 < 11 || n % 100 > 19)) ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow10), dualForms, row10Languages, nullptr, "ru",
+        "(n % 10 == 1 && n % 100 != 11) ? 0"
+        " : ((n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14)) ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow11), paucalForms, row11Languages, nullptr, "pl",
+        "n == 1 ? 0 : ((n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14)) ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow12), paucalForms, row12Languages, nullptr, "ro",
+        "n == 1 ? 0 : ((n == 0 || (n % 100 >= 1 && n % 100 <= 19)) ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow13), trialForms, row13Languages, nullptr, "sl",
+        "n % 100 == 1 ? 0 : (n % 100 == 2 ? 1 : ((n % 100 == 3 || n % 100 == 4) ? 2 : 3))" },
+    { PHRASE_RULES(ruleRow14), greaterPaucalForms, row14Languages, nullptr, "mt",
+        // CLDR's four forms before it split off the dual.
+        "n == 1 ? 0 : ((n == 0 || (n % 100 >= 2 && n % 100 <= 10)) ? 1"
+        " : ((n % 100 >= 11 && n % 100 <= 19) ? 2 : 3))" },
+    { PHRASE_RULES(ruleRow15), welshForms, row15Languages, nullptr, "cy",
+        // CLDR's zero, one, two and many (6); its few (3) has no form of its
+        // own here and takes the plural.
+        "n == 0 ? 0 : (n == 1 ? 1 : (n == 2 ? 2 : (n == 6 ? 3 : 4)))" },
+    { PHRASE_RULES(ruleRow16), arabicForms, row16Languages, nullptr, "ar",
+        // CLDR: few for 3 to 10 and many for 11 to 99 in the last two digits;
+        // 100, 101, 102, 200, ... take the last form.
+        "n == 0 ? 0 : (n == 1 ? 1 : (n == 2 ? 2"
+        " : ((n % 100 >= 3 && n % 100 <= 10) ? 3 : (n % 100 >= 11 ? 4 : 5))))" },
+    { PHRASE_RULES(ruleRow17), filipinoForms, row17Languages, nullptr, "tl",
+        // The linker after the number: numbers whose word ends in a consonant
+        // (apat, anim, siyam: last digit 4, 6, 9) take "na".
+        "n == 1 ? 0 : ((n % 10 == 4 || n % 10 == 6 || n % 10 == 9) ? 1 : 2)" },
+    { PHRASE_RULES(ruleRow18), catalanForms, row18Languages, nullptr, "ca",
+        // Numbers said beginning with "onze" (11, 11 000 to 11 999, ...) take
+        // the elided article, like 1.
+        "n == 1 ? 0 : ((n == 11 || (n >= 11000 && n <= 11999)"
+        " || (n >= 11000000 && n <= 11999999) || (n >= 11000000000 && n <= 11999999999)"
+        " || (n >= 11000000000000 && n <= 11999999999999)"
+        " || (n >= 11000000000000000 && n <= 11999999999999999)) ? 1 : 2)" },
 };
 
 #undef PHRASE_RULES
@@ -160,6 +195,13 @@ int findPluralRuleRow(QLocale::Language language, QLocale::Territory country)
     if (row >= 0 || country == QLocale::AnyTerritory)
         return row;
     return findRow(language, QLocale::AnyTerritory);
+}
+
+PluralSelection pluralSelection(const PluralRuleEntry &entry)
+{
+    PluralSelection selection;
+    selection.parse(entry.selection, nullptr);
+    return selection;
 }
 
 bool findPluralForms(QLocale::Language language, QLocale::Territory country, QStringList *forms)

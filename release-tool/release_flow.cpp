@@ -134,12 +134,16 @@ int runRelease(const QStringList &arguments)
     const QStringList inputs = releaseInputFiles(arguments, settings);
     // Every output is compared with every input before anything is read, so
     // no PHM file can overwrite a TS file that is still to be read.
-    const QStringList outputs = combined ? QStringList(settings.phmOutputName) : [&] {
+    QStringList outputs = combined ? QStringList(settings.phmOutputName) : [&] {
         QStringList names;
         for (const QString &input : inputs)
             names.append(phmFileNameFor(input));
         return names;
     }();
+    if (settings.phpArray) {
+        for (qsizetype i = 0, count = outputs.size(); i < count; ++i)
+            outputs.append(outputs.at(i) + QLatin1String(".php"));
+    }
     for (const QString &output : outputs) {
         if (!inputBehindOutput(output, inputs).isEmpty()) {
             printWarning(QStringLiteral("phrasebake error: the PHM output '%1' is also given as a "

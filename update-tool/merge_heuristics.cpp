@@ -80,17 +80,23 @@ int sameTextHeuristic(MessageCatalog &catalog)
 int numberHeuristic(MessageCatalog &catalog)
 {
     QHash<QString, CatalogMessage> translated;
+    // Plural messages with several forms serve only plural messages, which
+    // take every form renumbered.
+    QHash<QString, CatalogMessage> translatedPlural;
     // Visited in key order, so that the outcome does not depend on hashing.
     QMap<QString, CatalogMessage> untranslated;
     const QList<CatalogMessage> messages = catalog.messages();
     const QChar separator = QLatin1Char('\n');
     for (const CatalogMessage &message : messages) {
         if (message.type() != MessageState::Unfinished) {
-            if (message.hasTranslation() && message.translations().size() == 1) {
+            if (!message.hasTranslation())
+                continue;
+            const bool severalForms = message.isPlural() && message.translations().size() > 1;
+            if (message.translations().size() == 1 || severalForms) {
                 const QString key = numberPatternKey(message.sourceText());
                 // Texts without numbers can never be looked up (their key is empty).
                 if (!key.isEmpty())
-                    translated.insert(key, message);
+                    (severalForms ? translatedPlural : translated).insert(key, message);
             }
         } else if (!message.hasTranslation()) {
             untranslated.insert(message.context() + separator + message.sourceText() + separator
@@ -104,6 +110,24 @@ int numberHeuristic(MessageCatalog &catalog)
         const QString key = numberPatternKey(message.sourceText());
         if (key.isEmpty())
             continue;
+        const auto plural
+            = message.isPlural() ? translatedPlural.constFind(key) : translatedPlural.constEnd();
+        if (plural != translatedPlural.constEnd()) {
+            if (plural->sourceText() == message.sourceText())
+                continue;
+            CatalogMessage copy = message;
+            QStringList forms;
+            // A form nobody translated stays empty.
+            for (const QString &form : plural->translations()) {
+                forms.append(form.isEmpty()
+                        ? form
+                        : renumberTranslation(form, plural->sourceText(), message.sourceText()));
+            }
+            copy.setTranslations(forms);
+            storeMessage(catalog, copy);
+            ++count;
+            continue;
+        }
         const auto it = translated.constFind(key);
         if (it == translated.constEnd() || it->sourceText() == message.sourceText())
             continue;

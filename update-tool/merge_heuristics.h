@@ -9,7 +9,9 @@
 //
 // Number: an untranslated unfinished message whose text differs from a
 // finished or obsolete message (with exactly one translation) only in its
-// numbers takes that translation with the numbers replaced.
+// numbers takes that translation with the numbers replaced. An untranslated
+// plural message looks first among the plural messages with several forms
+// and takes every form, each with its numbers replaced.
 #pragma once
 
 #include "catalog/message_catalog.h"

@@ -127,7 +127,8 @@ void selectMessages(
             context = lastEntry;
         }
 
-        // Only the first translation: the runtime has no plural forms.
+        // Only the first translation: a PHM file has one text per message
+        // (the compiled PHP file carries every plural form).
         const QStringList &translations = message.translations();
         WrittenMessage entry;
         entry.contextIndex = context.index;

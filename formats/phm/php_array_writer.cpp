@@ -4,6 +4,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "catalog/plural_rules.h"
 #include "formats/phm/compiled_message_selection.h"
 #include "formats/php/generated_file_marker.h"
 
@@ -158,6 +159,17 @@ void writeEntry(LiteralWriter &writer, const SourceGroup &source)
     writer.raw(",\n");
 }
 
+// The key of the plural rule of the language, "" when the table has none
+// for it (one form, as the TS writer gives such a language).
+const char *pluralRuleKey(const QString &languageCode)
+{
+    QLocale::Language language;
+    QLocale::Territory country;
+    MessageCatalog::splitLanguageCode(languageCode, &language, &country);
+    const int row = findPluralRuleRow(language, country);
+    return row < 0 ? "" : pluralRuleTable()[row].ruleKey;
+}
+
 } // namespace
 
 bool writePhpArrayFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
@@ -169,7 +181,9 @@ bool writePhpArrayFile(const MessageCatalog &catalog, QIODevice &device, Catalog
     writer.raw(generatedPhpFileMarker());
     writer.raw("\nreturn ['version' => 1, 'language' => ");
     writer.literal(catalog.targetLanguage());
-    writer.raw(", 'plural' => '', 'messages' => [\n");
+    writer.raw(", 'plural' => ");
+    writer.literal(QString::fromLatin1(pluralRuleKey(catalog.targetLanguage())));
+    writer.raw(", 'messages' => [\n");
     for (const ContextGroup &context : contexts) {
         writer.literal(*context.context);
         writer.raw(" => [\n");

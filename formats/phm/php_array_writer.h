@@ -6,7 +6,7 @@
 // Layout (UTF-8, one message per line):
 //
 //   <generatedPhpFileMarker()>
-//   return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [
+//   return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [
 //   'Context' => [
 //   'Source' => 'Translation',
 //   'Open' => ['verb' => 'Öffnen', 'adjective' => 'Offen'],
@@ -19,8 +19,10 @@
 //
 //   version   1; changes only when the layout does.
 //   language  the catalogue's target language as the TS file gives it.
-//   plural    the plural selection rule of the language; written as ''
-//             for now, the slot keeps the layout stable when it is filled.
+//   plural    the key of the plural rule of the target language in the
+//             plural-form table (catalog/plural_rules.h), which
+//             runtime/php/PluralRules.php evaluates; '' when the table has
+//             no row for the language (one form).
 //   messages  context ('' for none) -> source text -> entry, contexts and
 //             source texts in the order each first occurs. An entry is
 //             either a non-empty string, the translation of the message with

@@ -19,7 +19,8 @@ class PhpCallParser {
 public:
     PhpCallParser(QStringView text, const QString &fileName, const QString &classContext,
         MessageCatalog &catalog)
-        : m_scanner(text, fileName)
+        : m_text(text)
+        , m_scanner(text, fileName)
         , m_fileName(fileName)
         , m_classContext(classContext)
         , m_catalog(catalog)
@@ -46,11 +47,14 @@ private:
     void parseClass();
     void parseTr();
     void parseTranslate();
+    void readArgumentsAfterSourceText();
+    bool countFollows();
     bool readStringArgument(QString &target);
-    void readStringOrNullArgument(QString &target);
+    bool readStringOrNullArgument(QString &target);
     void addMessage(const QString &context);
     void warn(const char *text);
 
+    QStringView m_text;
     PhpScanner m_scanner;
     QString m_fileName;
     QString m_classContext;
@@ -58,6 +62,8 @@ private:
     PhpToken m_token = PhpToken::None;
     QString m_sourceText;
     QString m_comment;
+    int m_lineNumber = 0; // of the message being read
+    bool m_plural = false; // of the message being read
     QString m_pendingExtraComment;
 };
 
@@ -115,6 +121,71 @@ void PhpCallParser::advanceInArguments()
     }
 }
 
+// The arguments that may follow the source text: the comment, when a comma
+// introduces one, and after a literal or null comment the count that makes
+// the message plural. The message's line is that of the token after the
+// comment, whether or not a count follows.
+void PhpCallParser::readArgumentsAfterSourceText()
+{
+    m_comment.clear();
+    m_plural = false;
+    if (m_token == PhpToken::Comma) {
+        advanceInArguments();
+        bool literalOrNull = readStringOrNullArgument(m_comment);
+        // PHP's null is NULL too; it stays an ordinary identifier for the
+        // line of a call without count.
+        if (!literalOrNull && m_token == PhpToken::Identifier
+            && m_scanner.identifierText().compare(u"null", Qt::CaseInsensitive) == 0) {
+            m_lineNumber = m_scanner.tokenStartLine();
+            advanceInArguments();
+            if (m_token != PhpToken::Comma)
+                return;
+            literalOrNull = true;
+        }
+        if (literalOrNull && m_token == PhpToken::Comma) {
+            m_lineNumber = m_scanner.tokenStartLine();
+            m_plural = countFollows();
+            return;
+        }
+    }
+    m_lineNumber = m_scanner.tokenStartLine();
+}
+
+// Looks past the comma after the comment for a count. The count is not read:
+// when there is one, its first token is left as the current token, and the
+// main loop goes over it as over any code (so a call inside it is extracted
+// too). Digits and operators are no tokens, so the text between the comma
+// and the next token decides as well. A trailing comma is no count.
+bool PhpCallParser::countFollows()
+{
+    qsizetype gapStart = m_scanner.tokenEndIndex();
+    for (;;) {
+        advance();
+        if (m_token == PhpToken::EndOfInput)
+            return false;
+        for (const QChar c : m_text.sliced(gapStart, m_scanner.tokenStartIndex() - gapStart)) {
+            if (!c.isSpace())
+                return true;
+        }
+        if (m_token != PhpToken::Comment)
+            break;
+        const QStringView text = m_scanner.commentText();
+        if (text.startsWith(u':'))
+            m_pendingExtraComment.append(text.mid(1));
+        gapStart = m_scanner.tokenEndIndex();
+    }
+    switch (m_token) {
+    case PhpToken::CloseParenthesis:
+    case PhpToken::Comma:
+    case PhpToken::Semicolon:
+    case PhpToken::CloseBrace:
+    case PhpToken::CloseTag:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // The token after the call is left for the main loop, whatever happened. A
 // comment between the name and '(' is no part of a call.
 void PhpCallParser::parseTr()
@@ -125,11 +196,7 @@ void PhpCallParser::parseTr()
     advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
-    m_comment.clear();
-    if (m_token == PhpToken::Comma) {
-        advanceInArguments();
-        readStringOrNullArgument(m_comment);
-    }
+    readArgumentsAfterSourceText();
     if (!m_sourceText.isEmpty())
         addMessage(m_classContext);
 }
@@ -146,11 +213,7 @@ void PhpCallParser::parseTranslate()
     advanceInArguments();
     if (!readStringArgument(m_sourceText))
         return;
-    m_comment.clear();
-    if (m_token == PhpToken::Comma) {
-        advanceInArguments();
-        readStringOrNullArgument(m_comment);
-    }
+    readArgumentsAfterSourceText();
     if (!m_sourceText.isEmpty())
         addMessage(context);
 }
@@ -179,17 +242,23 @@ bool PhpCallParser::readStringArgument(QString &target)
 }
 
 // A comment argument that is neither a literal nor null leaves the call
-// standing; the message is added with whatever the target holds.
-void PhpCallParser::readStringOrNullArgument(QString &target)
+// standing; the message is added with whatever the target holds. True for a
+// literal or null comment, after which a count may follow.
+bool PhpCallParser::readStringOrNullArgument(QString &target)
 {
-    if (!readStringArgument(target) && m_token == PhpToken::KeywordNull)
-        advanceInArguments();
+    if (readStringArgument(target))
+        return true;
+    if (m_token != PhpToken::KeywordNull)
+        return false;
+    advanceInArguments();
+    return true;
 }
 
 void PhpCallParser::addMessage(const QString &context)
 {
-    CatalogMessage message(context, m_sourceText, m_comment, QString(), m_fileName,
-        m_scanner.tokenStartLine(), QStringList());
+    CatalogMessage message(
+        context, m_sourceText, m_comment, QString(), m_fileName, m_lineNumber, QStringList());
+    message.setPlural(m_plural);
     // The pending comment stays: every call up to the next ';' or '}' gets it.
     if (!m_pendingExtraComment.isEmpty())
         message.setExtraComment(m_pendingExtraComment.simplified());

@@ -1,8 +1,12 @@
-// The PHP loader: extracts translate(context, text[, comment]) and
-// tr(text[, comment]) calls with literal arguments from one PHP file.
+// The PHP loader: extracts translate(context, text[, comment[, count]]) and
+// tr(text[, comment[, count]]) calls with literal arguments from one PHP file.
 //
 // Every call whose context and source text are string literals (or literals
 // joined with '.') becomes one message, merged into the catalogue by identity.
+// A further argument after a literal or null comment is the count of a
+// plural message: any expression, not read as an argument (its code is
+// scanned like any other, so calls inside it are found), and the message is
+// plural (so is a message that any of its calls makes plural).
 // A tr call takes the class context: the incoming fallbackContext, or else the
 // first class declared in the file. Comments beginning with ':' before a call
 // or inside its argument list become its extra comment, up to the next ';' or

@@ -179,20 +179,25 @@ inline qsizetype find(const char16_t *data, qsizetype length, qsizetype from, ch
 // '}', and the "tr" or "cl" that may begin a keyword identifier (the
 // character before it is no letter, '_' or '$'). Sixteen characters at a
 // time where SSE2 is there. p must not be the first character of the text.
-const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool statementEnds)
+// Instantiated for both values of statementEnds, so that the common search
+// without them does not compare for them.
+template <bool statementEnds>
+const char16_t *findSignificant(const char16_t *p, const char16_t *end)
 {
 #if defined(__SSE2__)
     // Sixteen characters at a time, packed into bytes: characters from 0x100
     // to 0x7fff become 0xff and those from 0x8000 on 0, neither of which is
-    // looked for or counts as a letter.
-    const __m128i doubleQuote = _mm_set1_epi8('"');
-    const __m128i singleQuote = _mm_set1_epi8('\'');
-    const __m128i slash = _mm_set1_epi8('/');
-    const __m128i question = _mm_set1_epi8('?');
+    // looked for or counts as a letter. One compare finds '"' (0x22) and '#'
+    // (0x23) with the low bit set, another '/' (0x2f) and '?' (0x3f) with
+    // bit 0x10 set.
+    const __m128i lowBit = _mm_set1_epi8(0x01);
+    const __m128i bit4 = _mm_set1_epi8(0x10);
     const __m128i hash = _mm_set1_epi8('#');
+    const __m128i singleQuote = _mm_set1_epi8('\'');
+    const __m128i question = _mm_set1_epi8('?');
     const __m128i less = _mm_set1_epi8('<');
-    const __m128i semicolon = _mm_set1_epi8(statementEnds ? ';' : '"');
-    const __m128i closeBrace = _mm_set1_epi8(statementEnds ? '}' : '"');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i closeBrace = _mm_set1_epi8('}');
     const __m128i letterT = _mm_set1_epi8('t');
     const __m128i letterR = _mm_set1_epi8('r');
     const __m128i letterC = _mm_set1_epi8('c');
@@ -210,14 +215,14 @@ const char16_t *findSignificant(const char16_t *p, const char16_t *end, bool sta
         const __m128i chunk = packed(p);
         const __m128i previous = packed(p - 1);
         const __m128i following = packed(p + 1);
-        __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, doubleQuote), _mm_cmpeq_epi8(chunk, singleQuote)),
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, slash), _mm_cmpeq_epi8(chunk, question)));
-        hits = _mm_or_si128(hits,
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, semicolon), _mm_cmpeq_epi8(chunk, closeBrace)));
-        hits = _mm_or_si128(hits,
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, hash),
+        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, lowBit), hash),
+                                        _mm_cmpeq_epi8(chunk, singleQuote)),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, bit4), question),
                 _mm_and_si128(_mm_cmpeq_epi8(chunk, less), _mm_cmpeq_epi8(following, less))));
+        if (statementEnds) {
+            hits = _mm_or_si128(hits,
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, semicolon), _mm_cmpeq_epi8(chunk, closeBrace)));
+        }
         // Bytes from 0x80 on are negative here and so never letters.
         const __m128i previousLower = _mm_or_si128(previous, lowerCaseBit);
         const __m128i previousContinues = _mm_or_si128(
@@ -386,7 +391,7 @@ PhpToken PhpScanner::nextSignificantToken(bool stopAtStatementEnd)
         while (m_insidePhp) {
             // Inside PHP the current character comes after "<?", so p - 1 is
             // still in the text.
-            p = findSignificant(p, end, stopAtStatementEnd);
+            p = stopAtStatementEnd ? findSignificant<true>(p, end) : findSignificant<false>(p, end);
             if (p == end) {
                 m_tokenStartIndex = m_length - 1;
                 readCharAt(m_length);

@@ -84,6 +84,11 @@ public:
     // after nextSignificantToken). Not const: lines are counted on demand.
     // Saturates at INT_MAX.
     int tokenStartLine() { return lineAt(m_tokenStartIndex); }
+    // Index in the text of the first character of the last token, and of the
+    // first character after it (the text's length at its end); undefined for
+    // EndOfInput. Between two tokens lie only skipped characters.
+    qsizetype tokenStartIndex() const { return m_tokenStartIndex; }
+    qsizetype tokenEndIndex() const { return m_char < 0 ? m_length : m_position - 1; }
 
     // Texts of the last token; they stay valid until the next scan. Empty for
     // tokens of other kinds.

@@ -454,6 +454,7 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
     writeFile("de.ts", ts);
     writeFile("fr.ts", ts);
     ASSERT_TRUE(QFile::link(path("de.ts"), path("soft.phm")));
+    ASSERT_TRUE(QFile::link(path("de.ts"), path("soft.php")));
     ASSERT_EQ(0, ::link(QFile::encodeName(path("de.ts")), QFile::encodeName(path("hard.phm"))));
     ASSERT_EQ(0, ::link(QFile::encodeName(path("fr.ts")), QFile::encodeName(path("de.phm"))));
     struct Row {
@@ -467,6 +468,7 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
         { { "-phm", "hard.phm", "fr.ts", "de.ts" }, "hard.phm" },
         // One file's PHM name is another input: refused before anything is read.
         { { "de.ts", "fr.ts" }, "de.phm" },
+        { { "-phparray", "de.ts", "-phm", "soft" }, "soft.php" },
     };
     for (const Row &row : rows) {
         const ProgramRun result = run(row.arguments);
@@ -480,8 +482,8 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
         EXPECT_EQ(ts.toStdString(), readFile("de.ts").toStdString());
         EXPECT_EQ(ts.toStdString(), readFile("fr.ts").toStdString());
     }
-    EXPECT_EQ("de.phm de.ts fr.ts hard.phm soft.phm", listing().toStdString());
-    for (const char *name : { "soft.phm", "hard.phm", "de.phm" })
+    EXPECT_EQ("de.phm de.ts fr.ts hard.phm soft.phm soft.php", listing().toStdString());
+    for (const char *name : { "soft.phm", "soft.php", "hard.phm", "de.phm" })
         QFile::remove(path(name));
 }
 
@@ -644,7 +646,7 @@ TEST_F(Phrasebake, FailedWriteKeepsEarlierFile)
 // The compiled PHP file of the documented example.
 const char examplePhpArray[]
     = "<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
-      "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+      "return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [\n"
       "'Main' => [\n'Help' => 'Hilfe',\n],\n"
       "'Help' => [\n'Main' => 'Start',\n],\n"
       "'' => [\n'Open' => ['verb' => '\xc3\x96"
@@ -674,7 +676,7 @@ TEST_F(Phrasebake, PhpArrayBesidePhmFiles)
     EXPECT_EQ("", combined.standardError.toStdString());
     EXPECT_EQ(examplePhmWithoutUnfinished, readFile("all.phm").toStdString());
     EXPECT_EQ("<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
-              "return ['version' => 1, 'language' => 'de', 'plural' => '', 'messages' => [\n"
+              "return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [\n"
               "'Main' => [\n'Help' => 'Hilfe',\n],\n"
               "'' => [\n'Open' => ['verb' => '\xc3\x96"
               "ffnen'],\n],\n"

@@ -5,11 +5,13 @@
 // The compiled PHP file (de.phm.php, phrasebake -phparray) is a script that
 // returns one constant array, so loading it is an include that OPcache
 // serves from shared memory without copying:
-//   ['version' => 1, 'language' => 'de', 'plural' => '',
+//   ['version' => 1, 'language' => 'de', 'plural' => 'en',
 //    'messages' => [context => [source => entry, ...], ...]]
 // where an entry is the translation string of a message without comment, or
 // an array comment => forms; forms is a translation string, or the list of
-// all translations of a numerus message.
+// all translations of a numerus message. 'plural' is the key of the target
+// language's plural rule (PluralRules.php, generated from phrasebake's
+// plural-form table), which picks the form for a count.
 //
 // A PHM file (de.phm) is one serialize()d array:
 //   'contexts' => [0 => 'Context', ...]
@@ -18,11 +20,14 @@
 // and read as a signed 32-bit number. A bucket holds every message of one
 // hash, four entries each, so a lookup compares the full texts.
 //
-// Whatever a file holds, a lookup only ever indexes arrays it has checked to
-// be arrays and returns strings it has checked to be strings, so no content
-// makes it throw, warn or return anything else.
+// Whatever data a file holds, a lookup only ever indexes arrays it has
+// checked to be arrays and returns strings it has checked to be strings, so
+// no content makes it throw, warn or return anything else. (A compiled file
+// is code, though: what it runs besides returning its array is its own.)
 
 declare(strict_types=1);
+
+require_once __DIR__ . '/PluralRules.php';
 
 final class PhmTranslator
 {
@@ -43,8 +48,8 @@ final class PhmTranslator
     /** @var array<int, mixed> */
     private array $phmContexts = [];
     private string $language = '';
-    /** The first warning of the include in progress (see fromFile()). */
-    private static ?string $includeWarning = null;
+    /** The key of the target language's plural rule (see PluralRules). */
+    private string $pluralRule = '';
 
     /**
      * Loads a compiled PHP file (a name ending in ".php", loaded with include)
@@ -57,29 +62,34 @@ final class PhmTranslator
      * that directory, rebuilt when the PHM file changes. The copy is code, so
      * the directory must belong to the user PHP runs as and be writable by
      * nobody else; otherwise the load fails.
+     *
+     * A compiled file that cannot be opened raises PHP's warnings silenced
+     * with '@', which an error handler that honours error_reporting()
+     * passes over; nothing else of a load reaches an error handler.
      */
     public static function fromFile(string $path, ?string &$error = null,
                                     ?string $cacheDirectory = null): ?self
     {
         $error = null;
         if (str_ends_with($path, '.php')) {
-            // The include inline: this is the load of every request.
-            self::$includeWarning = null;
-            set_error_handler('PhmTranslator::noteIncludeWarning');
+            // The include inline: this is the load of every request. '@'
+            // rather than an error handler of our own, which would cost a
+            // request more than the include itself; a file that cannot be
+            // opened is the only source of a warning here.
             try {
-                $data = include $path[0] === '/' ? $path : self::includeName($path);
+                $data = @include $path[0] === '/' ? $path : self::includeName($path);
             } catch (\Throwable $exception) {
-                restore_error_handler();
                 $error = self::describeThrown($path, $exception);
                 return null;
             }
-            restore_error_handler();
             if (is_array($data) && ($data['version'] ?? null) === self::COMPILED_VERSION
                 && is_array($data['messages'] ?? null)) {
                 $translator = new self();
                 $translator->messages = $data['messages'];
                 $language = $data['language'] ?? '';
                 $translator->language = is_string($language) ? $language : '';
+                $rule = $data['plural'] ?? '';
+                $translator->pluralRule = is_string($rule) ? $rule : '';
                 return $translator;
             }
             $error = self::describeNotCompiled($path, $data);
@@ -151,20 +161,46 @@ final class PhmTranslator
     /**
      * The translation of a message, or its source text when the file has no
      * translation for it. An empty context or comment equals a missing one.
-     * A numerus message gives its first form.
+     *
+     * With a count $n the message is a plural one: the form that the target
+     * language's rule picks for $n, with every "%n" replaced by the number.
+     * When the message has no translation, or that form is empty or missing,
+     * the source text with "%n" replaced comes back. A PHM file keeps one
+     * form per message, so it gives that form for every count. Without $n a
+     * plural message gives its first form, "%n" as it stands.
      */
-    public function translate(?string $context, string $sourceText, ?string $comment = null): string
+    public function translate(?string $context, string $sourceText, ?string $comment = null,
+                              ?int $n = null): string
     {
-        // The common case of the compiled layout inline, as this is the call
-        // an application makes most: a string entry is the translation of
-        // the message without comment.
-        // The compiled file holds no empty string entries, and a PHM
-        // translator has no compiled messages.
-        if ($comment === null) {
-            $entry = $this->messages[$context ?? ''][$sourceText] ?? null;
-            if (is_string($entry)) {
-                return $entry;
+        // The compiled layout inline, as this is the call an application
+        // makes most. A string entry is the translation of the message
+        // without comment (never empty); a missing one is no message at all;
+        // a list under '' holds the forms of a plural message without
+        // comment. A PHM translator has no compiled messages and goes on to
+        // find(). The table of a context is checked to be an array, as a
+        // string there would warn about some offsets.
+        $sources = $this->messages[$context ?? ''] ?? null;
+        if (is_array($sources)) {
+            $entry = $sources[$sourceText] ?? null;
+            if (is_string($entry) && $comment === null) {
+                return $n === null ? $entry : str_replace('%n', (string) $n, $entry);
             }
+            if ($entry === null && $this->phmMessages === null) {
+                return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
+            }
+            if ($n !== null && $comment === null && is_array($entry)) {
+                $forms = $entry[''] ?? null;
+                if (is_array($forms)) {
+                    $form = $forms[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                    return str_replace('%n', (string) $n,
+                        is_string($form) && $form !== '' ? $form : $sourceText);
+                }
+            }
+        } elseif ($this->phmMessages === null) {
+            return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
+        }
+        if ($n !== null) {
+            return $this->plural($context ?? '', $sourceText, $comment ?? '', $n);
         }
         return $this->find($context ?? '', $sourceText, $comment ?? '') ?? $sourceText;
     }
@@ -173,9 +209,10 @@ final class PhmTranslator
      * The lookup behind a tr() call inside a class: the context is the class
      * name without its namespace, as phrasegrab records it.
      */
-    public function tr(object|string $class, string $sourceText, ?string $comment = null): string
+    public function tr(object|string $class, string $sourceText, ?string $comment = null,
+                       ?int $n = null): string
     {
-        return $this->translate(self::classContext($class), $sourceText, $comment);
+        return $this->translate(self::classContext($class), $sourceText, $comment, $n);
     }
 
     /**
@@ -236,6 +273,32 @@ final class PhmTranslator
     }
 
     // --- Lookups -----------------------------------------------------------
+
+    /**
+     * The text of a plural lookup for the count $n (see translate()), in the
+     * cases that translate() does not settle inline.
+     */
+    private function plural(string $context, string $sourceText, string $comment, int $n): string
+    {
+        if ($this->phmMessages === null) {
+            $sources = $this->messages[$context] ?? null;
+            $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
+            if (is_array($entry)) {
+                $entry = $entry[$comment] ?? null;
+                if (is_array($entry)) {
+                    $entry = $entry[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                }
+            } elseif ($comment !== '') {
+                // A string entry is the message without comment.
+                $entry = null;
+            }
+            $text = $entry;
+        } else {
+            $text = $this->findInPhm($context, $sourceText, $comment);
+        }
+        return str_replace('%n', (string) $n,
+            is_string($text) && $text !== '' ? $text : $sourceText);
+    }
 
     /** The non-empty translation of the message, or null. */
     private function find(string $context, string $sourceText, string $comment): ?string
@@ -332,18 +395,11 @@ final class PhmTranslator
         return "$path: not a translation file: " . $exception->getMessage();
     }
 
-    /** The error handler during an include: keeps the first text, shows nothing. */
-    public static function noteIncludeWarning(int $level, string $message): bool
-    {
-        self::$includeWarning ??= $message;
-        return true;
-    }
-
     /** Why what a compiled file returned is not a compiled catalogue. */
     private static function describeNotCompiled(string $path, mixed $data): string
     {
-        if ($data === false && self::$includeWarning !== null) {
-            return self::describeUnopened($path, self::$includeWarning);
+        if ($data === false && (!is_file($path) || !is_readable($path))) {
+            return self::describeUnopened($path);
         }
         if ($data === 1 && !self::endsCompiled($path)) {
             // No return statement ran: the file was cut within its first line.
@@ -378,7 +434,7 @@ final class PhmTranslator
             && @file_get_contents($path, false, null, $size - 4) === "]];\n";
     }
 
-    private static function describeUnopened(string $path, string $warning): string
+    private static function describeUnopened(string $path, string $warning = ''): string
     {
         clearstatcache(true, $path);
         if (!file_exists($path)) {
@@ -387,7 +443,10 @@ final class PhmTranslator
         if (is_dir($path)) {
             return "$path: unreadable: a directory";
         }
-        // "include(x): Failed to open stream: Permission denied" -> the reason.
+        if (!is_readable($path)) {
+            return "$path: unreadable: Permission denied";
+        }
+        // "file_get_contents(x): Failed to open stream: <reason>" -> the reason.
         $colon = strrpos($warning, ': ');
         return "$path: unreadable" . ($colon === false ? '' : substr($warning, $colon));
     }
@@ -457,7 +516,7 @@ final class PhmTranslator
         clearstatcache(true, $path);
         $stat = @stat($path);
         if ($stat === false) {
-            $error = self::describeUnopened($path, '');
+            $error = self::describeUnopened($path);
             return null;
         }
         // The name changes with the PHM file: phrasebake replaces it by a

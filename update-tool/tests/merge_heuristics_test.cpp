@@ -23,6 +23,14 @@ CatalogMessage message(const QString &context, const QString &source, MessageSta
     return result;
 }
 
+CatalogMessage pluralMessage(const QString &context, const QString &source, MessageState state,
+    const QStringList &translations)
+{
+    CatalogMessage result = message(context, source, state, translations);
+    result.setPlural(true);
+    return result;
+}
+
 MessageCatalog catalogOf(const QList<CatalogMessage> &messages)
 {
     MessageCatalog catalog;
@@ -180,6 +188,35 @@ TEST(NumberHeuristic, LaterTranslatedMessageOfTheSameKeyWins)
     });
     EXPECT_EQ(numberHeuristic(catalog), 1);
     EXPECT_EQ(dumpMessage(catalog.messageAt(2)), "C|Item 3||unfinished|[Teil 3]|");
+}
+
+// A plural message keeps all its forms through the number heuristic: it
+// takes every form of a plural message, each renumbered; a plural message
+// with several forms serves no message that is not plural.
+TEST(NumberHeuristic, PluralMessagesTakeEveryFormRenumbered)
+{
+    MessageCatalog catalog = catalogOf({
+        pluralMessage("A", "%n file(s) in 2 folders", MessageState::Finished,
+            { "%n Datei in 2 Ordnern", "%n Dateien in 2 Ordnern" }),
+        pluralMessage("A", "%n file(s) in 3 folders", MessageState::Unfinished, none),
+        message("A", "%n file(s) in 4 folders", MessageState::Unfinished, none),
+        pluralMessage("B", "%n page(s) of 2", MessageState::Obsolete,
+            { "%n Seite von 2", "%n Seiten von 2", "" }),
+        pluralMessage("B", "%n page(s) of 5", MessageState::Unfinished, none),
+        message("C", "Row 1", MessageState::Finished, { "Zeile 1" }),
+        pluralMessage("C", "Row 2", MessageState::Unfinished, none),
+    });
+    EXPECT_EQ(numberHeuristic(catalog), 3);
+    EXPECT_EQ(dumpMessages(catalog),
+        "A|%n file(s) in 2 folders||finished|[%n Datei in 2 Ordnern,%n Dateien in 2 Ordnern]| "
+        "plural\n"
+        "A|%n file(s) in 3 folders||unfinished|[%n Datei in 3 Ordnern,%n Dateien in 3 Ordnern]| "
+        "plural\n"
+        "A|%n file(s) in 4 folders||unfinished|[]|\n"
+        "B|%n page(s) of 2||obsolete|[%n Seite von 2,%n Seiten von 2,]| plural\n"
+        "B|%n page(s) of 5||unfinished|[%n Seite von 5,%n Seiten von 5,]| plural\n"
+        "C|Row 1||finished|[Zeile 1]|\n"
+        "C|Row 2||unfinished|[Zeile 2]| plural\n");
 }
 
 } // namespace

@@ -897,3 +897,149 @@ TEST_F(Phrasegrab, DirectoryBeyondPathMaxKeepsItsTranslations)
 }
 
 } // namespace
+
+// Plural calls through a series of source edits, with a Russian TS file
+// (three forms): after every run, every message that a plural call in the
+// sources names is on disk as plural with all three forms translated, also
+// when the heuristics carried the translation over (similar text at the same
+// place, same text elsewhere, numbers). A message that stops being plural
+// follows the ordinary path and keeps one form.
+TEST_F(Phrasegrab, PluralFormsAreNeverLostWhileTheCallStaysPlural)
+{
+    struct Step {
+        const char *what;
+        const char *php; // src/files.php
+        QStringList pluralTexts; // context|source of every plural call
+        const char *report;
+    };
+    const Step steps[] = {
+        { "first extraction",
+            "<?php\nclass Files {\n"
+            "    function a($n) { return $this->tr('%n file(s)', null, $n); }\n"
+            "    function b($n) { return $this->tr('%n folder(s) on 2 disks', 'status', $n); }\n"
+            "    function c($n) { return translate('Cart', '%n item(s)', null, count($n)); }\n"
+            "}\n",
+            { "Files|%n file(s)", "Files|%n folder(s) on 2 disks", "Cart|%n item(s)" },
+            "    Found 3 source text(s) (3 new and 0 already existing)\n" },
+        { "nothing changed",
+            "<?php\nclass Files {\n"
+            "    function a($n) { return $this->tr('%n file(s)', null, $n); }\n"
+            "    function b($n) { return $this->tr('%n folder(s) on 2 disks', 'status', $n); }\n"
+            "    function c($n) { return translate('Cart', '%n item(s)', null, count($n)); }\n"
+            "}\n",
+            { "Files|%n file(s)", "Files|%n folder(s) on 2 disks", "Cart|%n item(s)" },
+            "    Found 3 source text(s) (0 new and 3 already existing)\n" },
+        { "calls moved, the count rewritten",
+            "<?php\n\n\nclass Files {\n"
+            "    function c($n) { return translate('Cart', '%n item(s)', null, $n->size()); }\n"
+            "    function a($n) { return $this->tr('%n file(s)', null, 2 * $n[0]); }\n"
+            "    function b($n) { return $this->tr('%n folder(s) on 2 disks', 'status', $n); }\n"
+            "}\n",
+            { "Files|%n file(s)", "Files|%n folder(s) on 2 disks", "Cart|%n item(s)" },
+            "    Found 3 source text(s) (0 new and 3 already existing)\n" },
+        { "a text changed in place (similar text)",
+            "<?php\n\n\nclass Files {\n"
+            "    function c($n) { return translate('Cart', '%n item(s)', null, $n->size()); }\n"
+            "    function a($n) { return $this->tr('%n file(s) found', null, 2 * $n[0]); }\n"
+            "    function b($n) { return $this->tr('%n folder(s) on 2 disks', 'status', $n); }\n"
+            "}\n",
+            { "Files|%n file(s) found", "Files|%n folder(s) on 2 disks", "Cart|%n item(s)" },
+            "    Found 3 source text(s) (1 new and 2 already existing)\n"
+            "    Similar-text heuristic provided 1 translation(s)\n" },
+        { "the same text in another context and without count (same text)",
+            "<?php\n\n\nclass Files {\n"
+            "    function e() { return translate('Cart', '%n item(s)'); }\n"
+            "    function c($n) { return translate('Cart', '%n item(s)', null, $n->size()); }\n"
+            "    function a($n) { return $this->tr('%n file(s) found', null, 2 * $n[0]); }\n"
+            "    function b($n) { return $this->tr('%n folder(s) on 2 disks', 'status', $n); }\n"
+            "    function d($n) { return translate('Search', '%n file(s) found', null, $n); }\n"
+            "}\n",
+            { "Files|%n file(s) found", "Files|%n folder(s) on 2 disks", "Cart|%n item(s)",
+                "Search|%n file(s) found" },
+            "    Found 4 source text(s) (1 new and 3 already existing)\n"
+            "    Same-text heuristic provided 1 translation(s)\n" },
+        { "a number changed and the call moved (numbers)",
+            "<?php\n\n\nclass Files {\n"
+            "    function e() { return translate('Cart', '%n item(s)'); }\n"
+            "    function c($n) { return translate('Cart', '%n item(s)', null, $n->size()); }\n"
+            "    function a($n) { return $this->tr('%n file(s) found', null, 2 * $n[0]); }\n"
+            "    function d($n) { return translate('Search', '%n file(s) found', null, $n); }\n"
+            "\n"
+            "    function b($n) { return $this->tr('%n folder(s) on 3 disks', 'status', $n); }\n"
+            "}\n",
+            { "Files|%n file(s) found", "Files|%n folder(s) on 3 disks", "Cart|%n item(s)",
+                "Search|%n file(s) found" },
+            "    Found 4 source text(s) (1 new and 3 already existing)\n"
+            "    Kept 1 obsolete entries\n"
+            "    Number heuristic provided 1 translation(s)\n" },
+    };
+
+    bool translated = false;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        writeFile(QStringLiteral("src/files.php"), step.php);
+        const RunResult result = run({ "src", "-target-language", "ru", "-ts", "ru.ts" });
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errorText,
+            std::string("Scanning directory 'src'...\nUpdating 'ru.ts'...\n\n") + step.report
+                + "\n");
+
+        MessageCatalog catalog;
+        CatalogIoOptions options;
+        ASSERT_TRUE(catalog.load(path(QStringLiteral("ru.ts")), options, QStringLiteral("auto")));
+        for (const QString &wanted : step.pluralTexts) {
+            bool found = false;
+            for (const CatalogMessage &message : catalog.messages()) {
+                if (message.context() + QLatin1Char('|') + message.sourceText() != wanted)
+                    continue;
+                found = true;
+                EXPECT_TRUE(message.isPlural()) << qPrintable(wanted);
+                ASSERT_EQ(message.translations().size(), 3) << qPrintable(wanted);
+                if (translated) {
+                    for (const QString &form : message.translations())
+                        EXPECT_FALSE(form.isEmpty()) << qPrintable(wanted);
+                }
+            }
+            EXPECT_TRUE(found) << qPrintable(wanted);
+        }
+
+        if (!translated) {
+            // The translator fills in every form and approves.
+            QList<CatalogMessage> messages = catalog.messages();
+            for (CatalogMessage &message : messages) {
+                QString text = message.sourceText();
+                text.replace(QStringLiteral("(s)"), QString());
+                message.setTranslations({ text + QStringLiteral(" [1]"),
+                    text + QStringLiteral(" [2-4]"), text + QStringLiteral(" [5+]") });
+                message.setType(MessageState::Finished);
+            }
+            catalog.setMessages(messages);
+            CatalogIoOptions saveOptions;
+            ASSERT_TRUE(
+                catalog.save(path(QStringLiteral("ru.ts")), saveOptions, QStringLiteral("auto")));
+            translated = true;
+        }
+    }
+
+    // The translations that were carried over, form by form.
+    EXPECT_EQ(dumpTs(QStringLiteral("ru.ts")),
+        "target=ru source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "Cart|%n item(s)||finished|[%n item [1],%n item [2-4],%n item [5+]]|src/files.php:5 "
+        "src/files.php:6 plural\n"
+        "Files|%n file(s) found||unfinished|[%n file [1],%n file [2-4],%n file [5+]]|"
+        "src/files.php:7 old=%n file(s) plural\n"
+        "Files|%n folder(s) on 3 disks|status|unfinished|[%n folder on 3 disks [1],%n folder on 3 "
+        "disks [2-4],%n folder on 3 disks [5+]]|src/files.php:10 plural\n"
+        "Files|%n folder(s) on 2 disks|status|obsolete|[%n folder on 2 disks [1],%n folder on 2 "
+        "disks [2-4],%n folder on 2 disks [5+]]| plural\n"
+        "Search|%n file(s) found||unfinished|[%n file [1],%n file [2-4],%n file [5+]]|"
+        "src/files.php:8 plural\n");
+
+    // The call stops being plural: the ordinary path, one form stays.
+    writeFile(QStringLiteral("src/files.php"),
+        "<?php\nclass Files {\n    function a() { return $this->tr('%n file(s) found'); }\n}\n");
+    EXPECT_EQ(run({ "-silent", "src", "-no-obsolete", "-ts", "ru.ts" }).status, 0);
+    EXPECT_EQ(dumpTs(QStringLiteral("ru.ts")),
+        "target=ru source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "Files|%n file(s) found||unfinished|[%n file [1]]|src/files.php:3 old=%n file(s)\n");
+}

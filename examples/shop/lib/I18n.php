@@ -18,8 +18,10 @@ final class I18n
     }
 }
 
-// The translation of a message of an explicit context.
-function translate(string $context, string $sourceText, ?string $comment = null): string
+// The translation of a message of an explicit context; with a count $n, of a
+// plural message.
+function translate(string $context, string $sourceText, ?string $comment = null,
+                   ?int $n = null): string
 {
-    return I18n::translator()->translate($context, $sourceText, $comment);
+    return I18n::translator()->translate($context, $sourceText, $comment, $n);
 }

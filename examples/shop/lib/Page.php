@@ -16,9 +16,10 @@ abstract class Page
         return (string) ob_get_clean();
     }
 
-    protected function tr(string $sourceText, ?string $comment = null): string
+    // With a count $n, a plural message: the form for $n, "%n" replaced.
+    protected function tr(string $sourceText, ?string $comment = null, ?int $n = null): string
     {
-        return I18n::translator()->tr($this, $sourceText, $comment);
+        return I18n::translator()->tr($this, $sourceText, $comment, $n);
     }
 
     protected static function escape(string $text): string

@@ -14,11 +14,12 @@ final class CartPage extends Page
         return __DIR__ . '/CartPage.html.php';
     }
 
-    protected function itemCount(): string
+    // A number of items, for the whole cart and for each line: one plural
+    // message, whose form the language's rule picks for the count.
+    protected function items(int $count): string
     {
         //: %n is the number of items, never written as a word.
-        $text = $this->tr('%n item(s) in your cart');
-        return str_replace('%n', (string) $this->cart->itemCount(), $text);
+        return $this->tr('%n item(s)', null, $count);
     }
 
     protected function total(): string

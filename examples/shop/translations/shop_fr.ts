@@ -3,14 +3,17 @@
 <TS version="2.0" language="fr" sourcelanguage="en">
 <context>
     <name>CartPage</name>
-    <message>
-        <location filename="../pages/CartPage.php" line="20"/>
-        <source>%n item(s) in your cart</source>
+    <message numerus="yes">
+        <location filename="../pages/CartPage.php" line="22"/>
+        <source>%n item(s)</source>
         <extracomment>%n is the number of items, never written as a word.</extracomment>
-        <translation>%n article(s) dans votre panier</translation>
+        <translation>
+            <numerusform>%n article</numerusform>
+            <numerusform>%n articles</numerusform>
+        </translation>
     </message>
     <message>
-        <location filename="../pages/CartPage.php" line="26"/>
+        <location filename="../pages/CartPage.php" line="27"/>
         <source>Total: %1 EUR</source>
         <translation>Total : %1 EUR</translation>
     </message>

@@ -55,10 +55,11 @@ QByteArray write(const MessageCatalog &catalog, bool skipUnfinished, bool *ok = 
 }
 
 // The whole file around the given lines of the message table.
-QByteArray compiledFile(const QByteArray &language, const QByteArray &table)
+QByteArray compiledFile(
+    const QByteArray &language, const QByteArray &table, const QByteArray &plural = "'en'")
 {
     return generatedPhpFileMarker() + "\nreturn ['version' => 1, 'language' => " + language
-        + ", 'plural' => '', 'messages' => [\n" + table + "]];\n";
+        + ", 'plural' => " + plural + ", 'messages' => [\n" + table + "]];\n";
 }
 
 TEST(PhpArrayWriter, WritesNestedLiteral)
@@ -135,18 +136,27 @@ TEST(PhpArrayWriter, WritesNestedLiteral)
     }
 }
 
-TEST(PhpArrayWriter, WritesTargetLanguage)
+// The language and the key of its plural rule, by the same lookup as the
+// number of forms the TS writer gives a plural message.
+TEST(PhpArrayWriter, WritesTargetLanguageAndPluralRule)
 {
     const struct {
         QString language;
         QByteArray expected;
+        QByteArray plural;
     } rows[] = {
-        { "", "''" },
-        { "pt_BR", "'pt_BR'" },
-        { "x'y", "'x\\'y'" },
+        { "", "''", "''" },
+        { "pt_BR", "'pt_BR'", "'fr'" },
+        { "pt_PT", "'pt_PT'", "'en'" },
+        { "x'y", "'x\\'y'", "''" },
+        { "ru", "'ru'", "'ru'" },
+        { "sr_RS", "'sr_RS'", "'ru'" },
+        { "ar", "'ar'", "'ar'" },
+        { "ja", "'ja'", "'ja'" },
+        { "ur", "'ur'", "''" },
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(compiledFile(row.expected, "").toStdString(),
+        EXPECT_EQ(compiledFile(row.expected, "", row.plural).toStdString(),
             write(catalogOf({}, row.language), false).toStdString())
             << row.language.toStdString();
     }

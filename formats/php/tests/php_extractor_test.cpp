@@ -84,8 +84,9 @@ TEST(PhpExtractor, CallForms)
             "C|a||unfinished|[]|t.php:1\n", "" },
         { "<?php translate(\"Ctx\", \"\"); tr(\"\"); translate(\"\", \"Text\");",
             "|Text||unfinished|[]|t.php:1\n", "" },
+        // An argument after the comment is a count: 'd' makes the message plural.
         { "<?php translate('C'); translate('C' 'a'); translate('C', 'b', 'c', 'd');",
-            "C|b|c|unfinished|[]|t.php:1\n", "" },
+            "C|b|c|unfinished|[]|t.php:1 plural\n", "" },
         { "<?php tr('a', 'c1' . 'c2'); translate('A' . 'B', 'x' . 'y' . 'z');",
             "|a|c1c2|unfinished|[]|t.php:1\nAB|xyz||unfinished|[]|t.php:1\n", "" },
         { "<?php\ntr('a');\ntr('a');\ntr('a', 'c');",
@@ -151,6 +152,63 @@ TEST(PhpExtractor, CommentArgument)
             "t.php:1: String used in translation contains a variable\n" },
         { "<?php tr('a', 'c'); tr('b');", "|a|c|unfinished|[]|t.php:1\n|b||unfinished|[]|t.php:1\n",
             "" },
+    };
+    checkRows(rows);
+}
+
+// A further argument after a literal or null comment is the count of a
+// plural message, whatever it holds; the message is recorded on the line of
+// the token after the comment, as without a count. The count's code is
+// scanned as any code.
+TEST(PhpExtractor, PluralCalls)
+{
+    const SnippetRow rows[] = {
+        { "<?php tr('%n file(s)', null, $count);", "|%n file(s)||unfinished|[]|t.php:1 plural\n",
+            "" },
+        { "<?php tr('%n file(s)', 'in a folder', $count);",
+            "|%n file(s)|in a folder|unfinished|[]|t.php:1 plural\n", "" },
+        { "<?php translate('Cart', '%n item(s)', null, $count);",
+            "Cart|%n item(s)||unfinished|[]|t.php:1 plural\n", "" },
+        { "<?php translate('Cart', '%n item(s)', 'badge', $this->cart->count());",
+            "Cart|%n item(s)|badge|unfinished|[]|t.php:1 plural\n", "" },
+        { "<?php class Cart { function f() { return $this->tr('%n', NULL, count($a) - 1); } }",
+            "Cart|%n||unfinished|[]|t.php:1 plural\n", "" },
+        { "<?php tr('%n', null, 3); tr('%n', null, -1); tr('b', null, 0)",
+            "|%n||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1 plural\n", "" },
+        // Brackets, strings, braces and calls inside the count; a call in it is a call.
+        { "<?php tr('a', null, [1, 2][$i]); tr('b', null, $m[f($x, ')')]['(']);",
+            "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1 plural\n", "" },
+        { "<?php tr('a', null, match ($x) { 1 => 2, default => 3 }); tr('b');",
+            "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1\n", "" },
+        { "<?php tr('a', null, (function () { return tr('x'); })()); tr('b');",
+            "|a||unfinished|[]|t.php:1 plural\n|x||unfinished|[]|t.php:1\n"
+            "|b||unfinished|[]|t.php:1\n",
+            "" },
+        { "<?php tr('a', null, \"(\" . ')', $more); tr('b');",
+            "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1\n", "" },
+        // A trailing comma, or a comment alone, is no count.
+        { "<?php tr('a', null,); translate('C', 'b', 'c' , ); tr('d', null, /* none */ );",
+            "|a||unfinished|[]|t.php:1\nC|b|c|unfinished|[]|t.php:1\n|d||unfinished|[]|t.php:1\n",
+            "" },
+        { "<?php tr('a', null, /* the count */ $n);", "|a||unfinished|[]|t.php:1 plural\n", "" },
+        // Only after a literal or null comment.
+        { "<?php tr('a', $comment, $n); tr('b', 'c' . $x, $n);",
+            "|a||unfinished|[]|t.php:1\n|b|c|unfinished|[]|t.php:1\n",
+            "t.php:1: String used in translation is concatenated with an expression\n" },
+        // The line is that of the comma after the comment.
+        { "<?php tr('a',\n null\n , $n\n);", "|a||unfinished|[]|t.php:3 plural\n", "" },
+        { "<?php translate('C',\n'a',\n'c',\n$n);", "C|a|c|unfinished|[]|t.php:3 plural\n", "" },
+        // One plural call of a text makes its message plural.
+        { "<?php tr('a'); tr('a', null, $n); tr('b', null, $n); tr('b');",
+            "|a||unfinished|[]|t.php:1 plural\n|b||unfinished|[]|t.php:1 plural\n", "" },
+        { "<?php\n//: note\necho tr('a', null, $n), tr('b');",
+            "|a||unfinished|[]|t.php:3 extracomment=note plural\n"
+            "|b||unfinished|[]|t.php:3 extracomment=note\n",
+            "" },
+        { "<?php tr('a', NULL\n); tr('b', Null\n, $n);",
+            "|a||unfinished|[]|t.php:1\n|b||unfinished|[]|t.php:3 plural\n", "" },
+        { "<?php tr('a', null, $n", "|a||unfinished|[]|t.php:1 plural\n", "" },
+        { "<?php tr('a', null, ", "|a||unfinished|[]|t.php:1\n", "" },
     };
     checkRows(rows);
 }

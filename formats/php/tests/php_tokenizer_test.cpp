@@ -194,15 +194,33 @@ private:
         text += gap() + argument() + gap();
         switch (pick(4)) {
         case 0:
-            text += ", " + argument() + gap();
+            text += ", " + argument() + gap() + count();
             break;
         case 1:
-            text += ", null" + gap();
+            text += ", " + QByteArray(oneOf({ "null", "NULL", "$c" })) + gap() + count();
             break;
         default:
             break;
         }
         return text + ")";
+    }
+
+    // Nothing, a trailing comma, or a count after the comment: any
+    // expression, with calls, strings and brackets in it.
+    QByteArray count()
+    {
+        switch (pick(3)) {
+        case 0:
+            return QByteArray();
+        case 1:
+            return pick(2) ? "," + gap() : QByteArray();
+        default:
+            return "," + gap()
+                + oneOf({ "$n", "3", "count($items)", "$this->cart->size()", "$a[1] + 2",
+                    "f(')', \"(\", [1, 2])", "[1, 2][$i]", "tr('nested')",
+                    "match ($x) { 1 => 2, default => 3 }", "-1", "$n /* many */" })
+                + gap() + (pick(4) == 0 ? ", $more" : "");
+        }
     }
 
     QByteArray statement()

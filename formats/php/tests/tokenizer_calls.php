@@ -7,13 +7,15 @@
 // (single- or double-quoted without interpolation, heredoc without
 // interpolation, nowdoc, or such literals joined with '.'):
 //
-//   C <tab> file <tab> line <tab> context <tab> source <tab> comment <tab> flags
+//   C <tab> file <tab> line <tab> context <tab> source <tab> comment <tab> flags <tab> plural
 //
 // The texts are the values PHP gives them, as hexadecimal bytes. The call
 // grammar is the loader's: a tr call takes the first class name of the file
 // as its context, a comment argument may be a literal, null or anything else,
-// white space and comments are skipped inside the argument list, and the line
-// is that of the first token after the last argument read. Flags name what
+// white space and comments are skipped inside the argument list, the line
+// is that of the first token after the last argument read, and a further
+// argument after a literal or null comment makes the call plural (plural is
+// 1, else 0). Flags name what
 // the loader decides differently from PHP on purpose, comma-separated:
 //   dollar  a double-quoted or heredoc literal holds a '$' that PHP does not
 //           take for a variable
@@ -235,16 +237,28 @@ function listFile(string $file): void
         }
         $flags = array_merge($flags, $more);
         $comment = '';
+        $plural = 0;
         if ($k < $n && $tokens[$k][0] === ',') {
             $k = skipBlank($tokens, $k + 1);
             [$ok, $comment, $after, $more] = stringArgument($tokens, $k);
+            $literalOrNull = true;
             if ($ok) {
                 $flags = array_merge($flags, $more);
                 $k = $after;
             } elseif ($k < $n && $tokens[$k][0] === T_STRING && $tokens[$k][1] === 'null') {
                 ++$k;
+            } elseif ($k < $n && $tokens[$k][0] === T_STRING && strtolower($tokens[$k][1]) === 'null'
+                && ($m = skipBlank($tokens, $k + 1)) < $n && $tokens[$m][0] === ',') {
+                // Any spelling of null, when a count follows it.
+                $k = $m;
             } else {
                 $k = $after;
+                $literalOrNull = false;
+            }
+            $k = skipBlank($tokens, $k);
+            if ($literalOrNull && $k < $n && $tokens[$k][0] === ',') {
+                $m = skipBlank($tokens, $k + 1);
+                $plural = $m < $n && $tokens[$m][0] !== ')' ? 1 : 0;
             }
         }
         if ($source === '') {
@@ -258,7 +272,7 @@ function listFile(string $file): void
         $flags = array_unique($flags);
         sort($flags);
         echo "C\t$file\t", locationLine($tokens, $k), "\t", bin2hex($context), "\t",
-            bin2hex($source), "\t", bin2hex($comment), "\t", implode(',', $flags), "\n";
+            bin2hex($source), "\t", bin2hex($comment), "\t", implode(',', $flags), "\t", $plural, "\n";
     }
 }
 

@@ -42,24 +42,25 @@ QString CallRecord::key() const
 {
     return locationKey(fileName, line) + QLatin1Char('|') + QString::fromLatin1(context.toHex())
         + QLatin1Char('|') + QString::fromLatin1(sourceText.toHex()) + QLatin1Char('|')
-        + QString::fromLatin1(comment.toHex());
+        + QString::fromLatin1(comment.toHex()) + (plural ? QStringLiteral("|plural") : QString());
 }
 
 QString CallRecord::describe() const
 {
     return locationKey(fileName, line) + QLatin1Char('|') + escaped(context) + QLatin1Char('|')
-        + escaped(sourceText) + QLatin1Char('|') + escaped(comment);
+        + escaped(sourceText) + QLatin1Char('|') + escaped(comment)
+        + (plural ? QStringLiteral(" plural") : QString());
 }
 
 bool listReferenceCalls(const QStringList &fileNames, ReferenceListing *listing, QString *error)
 {
+    const QString program = qEnvironmentVariable("PHP", QStringLiteral("php"));
     QProcess php;
-    php.start(QStringLiteral(PHRASE_PHP_EXECUTABLE),
+    php.start(program,
         { QStringLiteral("-d"), QStringLiteral("short_open_tag=1"), QStringLiteral("-d"),
             QStringLiteral("error_reporting=0"), QStringLiteral(PHRASE_TOKENIZER_CALLS_SCRIPT) });
     if (!php.waitForStarted()) {
-        *error = QStringLiteral("cannot run %1: %2")
-                     .arg(QStringLiteral(PHRASE_PHP_EXECUTABLE), php.errorString());
+        *error = QStringLiteral("cannot run %1: %2").arg(program, php.errorString());
         return false;
     }
     php.write(fileNames.join(QLatin1Char('\n')).toUtf8() + '\n');
@@ -82,7 +83,7 @@ bool listReferenceCalls(const QStringList &fileNames, ReferenceListing *listing,
             listing->hashCommentLines.insert(locationKey(fileName, lineNumber));
         } else if (fields[0] == "Q" && fields.size() == 3) {
             listing->closeTagCommentFiles.insert(fileName);
-        } else if (fields[0] == "C" && fields.size() == 7) {
+        } else if (fields[0] == "C" && fields.size() == 8) {
             CallRecord call;
             call.fileName = fileName;
             call.line = lineNumber;
@@ -90,6 +91,7 @@ bool listReferenceCalls(const QStringList &fileNames, ReferenceListing *listing,
             call.sourceText = QByteArray::fromHex(fields[4]);
             call.comment = QByteArray::fromHex(fields[5]);
             call.flags = QString::fromLatin1(fields[6]);
+            call.plural = fields[7] == "1";
             listing->calls.append(call);
         } else {
             *error = QStringLiteral("unexpected line from the tokenizer reference: %1")
@@ -97,6 +99,20 @@ bool listReferenceCalls(const QStringList &fileNames, ReferenceListing *listing,
             return false;
         }
     }
+    // The loader merges the calls of one message in a file, and one plural
+    // call makes the message plural; so do the same here.
+    QSet<QString> pluralMessages;
+    auto messageKey = [](const CallRecord &call) {
+        return call.fileName + QLatin1Char('|') + QString::fromLatin1(call.context.toHex())
+            + QLatin1Char('|') + QString::fromLatin1(call.sourceText.toHex()) + QLatin1Char('|')
+            + QString::fromLatin1(call.comment.toHex());
+    };
+    for (const CallRecord &call : std::as_const(listing->calls)) {
+        if (call.plural)
+            pluralMessages.insert(messageKey(call));
+    }
+    for (CallRecord &call : listing->calls)
+        call.plural = pluralMessages.contains(messageKey(call));
     return true;
 }
 
@@ -120,6 +136,7 @@ QList<CallRecord> extractedCalls(const QString &fileName, QByteArray *warnings)
             call.context = message.context().toUtf8();
             call.sourceText = message.sourceText().toUtf8();
             call.comment = message.comment().toUtf8();
+            call.plural = message.isPlural();
             calls.append(call);
         }
     }

@@ -2,12 +2,11 @@
 // tokenizer_calls.php, run by the php command line program) next to the
 // calls the PHP loader extracts, and the differences between the two.
 //
-// Both sides give one CallRecord per call: file, line, context, source text
-// and comment, the texts as UTF-8 bytes. Calls that PHP lexes differently
-// from the loader on purpose carry flags (see tokenizer_calls.php), and the
-// reference also names the lines of '#' comments and of comments that a
-// close tag ends, so that the differences can be sorted into those that the
-// loader's rules decide and those that are faults.
+// Both sides give one CallRecord per call: file, line, context, source text,
+// comment (the texts as UTF-8 bytes) and whether the message is plural. Calls that PHP lexes
+// differently from the loader on purpose carry flags (see tokenizer_calls.php), and the reference
+// also names the lines of '#' comments and of comments that a close tag ends, so that the
+// differences can be sorted into those that the loader's rules decide and those that are faults.
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +22,9 @@ struct CallRecord {
     QByteArray sourceText;
     QByteArray comment;
     QString flags; // reference side only: comma-separated, empty when PHP agrees
+    // The message is plural: a call with a count (the reference) or a message
+    // with such a call in the file (both sides, once compared).
+    bool plural = false;
 
     // The identity compared between the two sides (flags excluded).
     QString key() const;
@@ -36,8 +38,9 @@ struct ReferenceListing {
     QSet<QString> closeTagCommentFiles; // files where a close tag ends a comment
 };
 
-// Runs the reference over the files (one php process); false with a message
-// in *error when php cannot be run or fails.
+// Runs the reference over the files (one process of the php program named
+// by the environment variable PHP, or "php"); false with a message in *error
+// when it cannot be run or fails.
 bool listReferenceCalls(const QStringList &fileNames, ReferenceListing *listing, QString *error);
 
 // Loads one file with the PHP loader into a catalogue of its own; every

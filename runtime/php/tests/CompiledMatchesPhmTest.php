@@ -135,7 +135,7 @@ final class CompiledMatchesPhmTest extends TestCase
              'translation' => ['%n файл', '%n файла', '%n файлов']],
         ], 'ru'), 'ru');
         $data = include $work->file('ru.phm.php');
-        $this->assertSame(['version' => 1, 'language' => 'ru', 'plural' => '', 'messages' => [
+        $this->assertSame(['version' => 1, 'language' => 'ru', 'plural' => 'ru', 'messages' => [
             'Cart' => ['%n file(s)' => ['' => ['%n файл', '%n файла', '%n файлов']]],
         ]], $data);
     }
