@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "catalog/tests/test_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "catalog/catalog_message.h"
 #include "tests/support/catalog_dump.h"
 
-#include "catalog/tests/test_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // and gives every other test handler a name of its own.
 #include "catalog/format_registry.h"
 
-#include "catalog/tests/test_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
 
-#include "catalog/tests/test_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

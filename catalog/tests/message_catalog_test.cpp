@@ -5,7 +5,7 @@
 #include "tests/support/catalog_dump.h"
 #include "tests/support/stderr_capture.h"
 
-#include "catalog/tests/test_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "update-tool/extract_sources.h"
 
 #include "tests/support/catalog_dump.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/stderr_capture.h"
 
 #include <QDir>
@@ -12,14 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

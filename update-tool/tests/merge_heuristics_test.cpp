@@ -2,16 +2,9 @@
 #include "update-tool/merge_heuristics.h"
 
 #include "tests/support/catalog_dump.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

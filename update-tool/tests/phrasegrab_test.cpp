@@ -3,6 +3,7 @@
 // TS reader and compared as catalogue dumps).
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
+#include "tests/support/qt_printers.h"
 
 #include "phrase_version.h"
 
@@ -16,14 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 #include <thread>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,15 +1,8 @@
 // Tests of the bigram similarity score.
+#include "tests/support/qt_printers.h"
 #include "update-tool/similarity.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Tests of the source tree scan and the pairing of PHP files with templates.
 #include "update-tool/source_scan.h"
 
+#include "tests/support/qt_printers.h"
 #include "tests/support/stderr_capture.h"
 
 #include <QDir>
@@ -10,14 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}
 
 #include <unistd.h>
 

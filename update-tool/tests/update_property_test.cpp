@@ -4,6 +4,7 @@
 // source changes leaves the TS file as it is.
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
+#include "tests/support/qt_printers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,14 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <random>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
