@@ -58,26 +58,6 @@ QString resolveLinks(const QString &fileName)
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
-bool pwriteAll(int descriptor, const char *data, qint64 length, qint64 offset)
-{
-    while (length > 0) {
-        const ssize_t written = ::pwrite(descriptor, data, size_t(length), off_t(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += written;
-        length -= written;
-        offset += written;
-    }
-    return true;
-}
-
 // The current content of the file, or false when it cannot be read.
 bool readCurrent(const QByteArray &path, QByteArray *content)
 {
@@ -150,10 +130,12 @@ SaveOutcome rewriteInPlace(const QString &fileName, const QString &target, const
         *diagnostic = changedText(fileName);
         return SaveOutcome::Failed;
     }
-    if (!pwriteAll(fd.get(), bytes.constData(), bytes.size(), 0)
+    // The descriptor was just opened, so the new bytes go from the start;
+    // the old ones are put back from the start again.
+    if (!writeAll(fd.get(), bytes.constData(), bytes.size())
         || ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0) {
         const int error = errno;
-        if (pwriteAll(fd.get(), old.constData(), old.size(), 0))
+        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAll(fd.get(), old.constData(), old.size()))
             (void)!::ftruncate(fd.get(), off_t(old.size()));
         *diagnostic = writeErrorText(fileName, error);
         return SaveOutcome::Failed;
