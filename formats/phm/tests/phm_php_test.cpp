@@ -3,6 +3,7 @@
 // the source text for anything else) through the runtime class.
 #include "formats/phm/phm_writer.h"
 #include "formats/phm/tests/php_check.h"
+#include "formats/phm/tests/test_messages.h"
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
@@ -13,19 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-CatalogMessage message(MessageState type, const QString &context, const QString &sourceText,
-    const QString &comment, const QStringList &translations, bool plural = false)
-{
-    CatalogMessage result(context, sourceText, comment, QString(), QString(), -1, translations);
-    result.setType(type);
-    result.setPlural(plural);
-    return result;
-}
-
-constexpr MessageState finished = MessageState::Finished;
-constexpr MessageState unfinished = MessageState::Unfinished;
-constexpr MessageState obsolete = MessageState::Obsolete;
 
 PhpLookup lookup(const QString &context, const QString &sourceText, std::optional<QString> comment,
     const QString &expected)

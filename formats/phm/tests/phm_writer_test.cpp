@@ -1,6 +1,7 @@
 // Byte-exact tests of the PHM writer on catalogues built in code, written to
 // memory buffers.
 #include "formats/phm/phm_writer.h"
+#include "formats/phm/tests/test_messages.h"
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
@@ -10,18 +11,6 @@
 #include <QBuffer>
 
 namespace {
-
-CatalogMessage message(MessageState type, const QString &context, const QString &sourceText,
-    const QString &comment, const QStringList &translations)
-{
-    CatalogMessage result(context, sourceText, comment, QString(), QString(), -1, translations);
-    result.setType(type);
-    return result;
-}
-
-constexpr MessageState finished = MessageState::Finished;
-constexpr MessageState unfinished = MessageState::Unfinished;
-constexpr MessageState obsolete = MessageState::Obsolete;
 
 // The catalogue of the documented example: two messages whose context and
 // source text are swapped (one bucket), one without context, one untranslated

@@ -2,6 +2,7 @@
 // in code, and the save to a real file when the disk refuses the write.
 #include "formats/phm/php_array_save.h"
 #include "formats/phm/php_array_writer.h"
+#include "formats/phm/tests/test_messages.h"
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
@@ -17,19 +18,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-CatalogMessage message(MessageState type, const QString &context, const QString &sourceText,
-    const QString &comment, const QStringList &translations, bool plural = false)
-{
-    CatalogMessage result(context, sourceText, comment, QString(), QString(), -1, translations);
-    result.setType(type);
-    result.setPlural(plural);
-    return result;
-}
-
-constexpr MessageState finished = MessageState::Finished;
-constexpr MessageState unfinished = MessageState::Unfinished;
-constexpr MessageState obsolete = MessageState::Obsolete;
 
 MessageCatalog catalogOf(const QList<CatalogMessage> &messages, const QString &language = "de")
 {
