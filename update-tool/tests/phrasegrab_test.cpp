@@ -3,6 +3,7 @@
 // TS reader and compared as catalogue dumps).
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
+#include "tests/support/program_tree.h"
 #include "tests/support/qt_printers.h"
 
 #include "phrase_version.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,13 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    // Strings, so that a failure prints readable text.
-    std::string errorText;
-    std::string outputText;
-};
 
 const char cartPhp[] = "<?php\n"
                        "class Cart {\n"
@@ -44,45 +37,11 @@ const char cartPhp[] = "<?php\n"
 
 const char tsHead[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n";
 
-class Phrasegrab : public ::testing::Test {
+class Phrasegrab : public ProgramTreeTest {
 protected:
-    void SetUp() override
+    Phrasegrab()
+        : ProgramTreeTest("PHRASEGRAB")
     {
-        ASSERT_TRUE(m_directory.isValid());
-        m_root = QDir(m_directory.path()).canonicalPath();
-        m_program = QString::fromLocal8Bit(qgetenv("PHRASEGRAB"));
-        ASSERT_FALSE(m_program.isEmpty()) << "PHRASEGRAB names the program under test";
-    }
-
-    QString path(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
-
-    void writeFile(const QString &relative, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(relative);
-        file.write(content);
-    }
-
-    QByteArray readFile(const QString &relative) const
-    {
-        QFile file(path(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    // Runs the program in the temporary directory.
-    RunResult run(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setWorkingDirectory(m_root);
-        process.start(m_program, arguments);
-        RunResult result;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.status = process.exitCode();
-        result.errorText = process.readAllStandardError().toStdString();
-        result.outputText = process.readAllStandardOutput().toStdString();
-        return result;
     }
 
     // The TS file read back: attributes on the first line, then the messages.
@@ -96,10 +55,6 @@ protected:
     }
 
     void writeCartSources() { writeFile(QStringLiteral("src/cart.php"), cartPhp); }
-
-    QTemporaryDir m_directory;
-    QString m_root;
-    QString m_program;
 };
 
 const std::string usageText = "Usage:\n"

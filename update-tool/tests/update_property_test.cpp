@@ -4,15 +4,14 @@
 // source changes leaves the TS file as it is.
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
+#include "tests/support/program_tree.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMultiHash>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,43 +19,11 @@
 
 namespace {
 
-class UpdateProperties : public ::testing::Test {
+class UpdateProperties : public ProgramTreeTest {
 protected:
-    void SetUp() override
+    UpdateProperties()
+        : ProgramTreeTest("PHRASEGRAB")
     {
-        ASSERT_TRUE(m_directory.isValid());
-        m_root = QDir(m_directory.path()).canonicalPath();
-        m_program = QString::fromLocal8Bit(qgetenv("PHRASEGRAB"));
-        ASSERT_FALSE(m_program.isEmpty()) << "PHRASEGRAB names the program under test";
-    }
-
-    QString path(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
-
-    void writeFile(const QString &relative, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(relative);
-        file.write(content);
-    }
-
-    QByteArray readFile(const QString &relative) const
-    {
-        QFile file(path(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    // Runs the program in the temporary directory; the exit status, or -1.
-    int run(const QStringList &arguments, QByteArray *errors = nullptr)
-    {
-        QProcess process;
-        process.setWorkingDirectory(m_root);
-        process.start(m_program, arguments);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        if (errors)
-            *errors = process.readAllStandardError();
-        return process.exitCode();
     }
 
     MessageCatalog load(const QString &relative)
@@ -86,10 +53,6 @@ protected:
         ASSERT_TRUE(catalog.save(path(relative), options, QStringLiteral("auto")))
             << options.diagnosticText().toStdString();
     }
-
-    QTemporaryDir m_directory;
-    QString m_root;
-    QString m_program;
 };
 
 // Every translated message of the old file is in the new one with the same
@@ -305,7 +268,7 @@ TEST_F(UpdateProperties, NothingIsLostWhateverTheSourcesDo)
         }
         const QString ts = tree + QStringLiteral("/ts/de.ts");
         QDir().mkpath(path(tree + QStringLiteral("/ts")));
-        ASSERT_EQ(run({ "-silent", source, "-ts", path(ts) }), 0) << seed;
+        ASSERT_EQ(run({ "-silent", source, "-ts", path(ts) }).status, 0) << seed;
         translateAll(ts);
 
         SourceEditor editor(source, seed);
@@ -319,8 +282,8 @@ TEST_F(UpdateProperties, NothingIsLostWhateverTheSourcesDo)
             QStringList arguments = { "-silent", source, "-ts", path(ts) };
             if (dropObsolete)
                 arguments.prepend(QStringLiteral("-no-obsolete"));
-            QByteArray errors;
-            ASSERT_EQ(run(arguments, &errors), 0) << errors.toStdString();
+            const RunResult result = run(arguments);
+            ASSERT_EQ(result.status, 0) << result.errorText;
             const MessageCatalog after = load(ts);
             if (!dropObsolete) {
                 EXPECT_EQ(lostTranslations(before, after), QString())
@@ -329,7 +292,7 @@ TEST_F(UpdateProperties, NothingIsLostWhateverTheSourcesDo)
             }
             // Every text of the sources is in the file after one run.
             const QByteArray again = readFile(ts);
-            ASSERT_EQ(run({ "-silent", source, "-ts", path(ts) }), 0);
+            ASSERT_EQ(run({ "-silent", source, "-ts", path(ts) }).status, 0);
             EXPECT_EQ(readFile(ts), again) << "seed " << seed << " round " << round << "\n"
                                            << history.join(u'\n').toStdString();
             translateAll(ts);
@@ -372,13 +335,13 @@ TEST_F(UpdateProperties, CallsSharingALine)
         QDir().mkpath(QFileInfo(path(ts)).absolutePath());
         const QStringList arguments
             = { "-silent", "-locations", "absolute", source, "-ts", path(ts) };
-        ASSERT_EQ(run(arguments), 0) << row.name;
+        ASSERT_EQ(run(arguments).status, 0) << row.name;
         translateAll(ts);
         writeFile(php, head + row.after + "}\n");
-        ASSERT_EQ(run(arguments), 0) << row.name;
+        ASSERT_EQ(run(arguments).status, 0) << row.name;
         EXPECT_EQ(dumpMessages(load(ts)), QString::fromUtf8(row.expected)) << row.name;
         const QByteArray once = readFile(ts);
-        ASSERT_EQ(run(arguments), 0) << row.name;
+        ASSERT_EQ(run(arguments).status, 0) << row.name;
         EXPECT_EQ(readFile(ts), once) << row.name;
     }
 }
@@ -392,10 +355,10 @@ TEST_F(UpdateProperties, Version11FileKeepsTextsItsCodecCannotCarry)
         "e \xe2\x80\x94 \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xe2\x82\xac");
     writeFile(QStringLiteral("src/a.php"), "<?php echo tr('" + text.toUtf8() + "');\n");
     const QStringList arguments = { "-silent", "src", "-ts", "de.ts11" };
-    ASSERT_EQ(run(arguments), 0);
+    ASSERT_EQ(run(arguments).status, 0);
     translateAll(QStringLiteral("de.ts11"));
     const QByteArray translated = readFile(QStringLiteral("de.ts11"));
-    ASSERT_EQ(run(arguments), 0);
+    ASSERT_EQ(run(arguments).status, 0);
     EXPECT_EQ(readFile(QStringLiteral("de.ts11")), translated);
     EXPECT_EQ(dumpMessages(load(QStringLiteral("de.ts11"))),
         QStringLiteral("|%1||finished|[T(%1)]|src/a.php:1 utf8\n").arg(text));
@@ -413,11 +376,11 @@ TEST_F(UpdateProperties, TextsATsFileCannotHoldStopTheUpdate)
                                 "        <translation>Behalten</translation>\n"
                                 "    </message>\n</context>\n</TS>\n";
     writeFile(QStringLiteral("old.ts"), existing);
-    QByteArray errors;
-    EXPECT_EQ(run({ "-silent", "src", "-ts", "old.ts", "new.ts" }, &errors), 1);
+    const RunResult result = run({ "-silent", "src", "-ts", "old.ts", "new.ts" });
+    EXPECT_EQ(result.status, 1);
     const QByteArray message = "Cannot write TS file: context \"C\\x0fN\" holds U+000f, which a "
                                "TS file cannot hold there\n";
-    EXPECT_EQ(errors.toStdString(), (message + message).toStdString());
+    EXPECT_EQ(result.errorText, (message + message).toStdString());
     EXPECT_EQ(readFile(QStringLiteral("old.ts")), existing);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.ts"))));
 }
