@@ -309,11 +309,25 @@ bool PluralSelection::parse(QByteArrayView rule, QString *error)
     return true;
 }
 
+namespace {
+
+// The absolute value of the count, the most negative one taken to the largest.
+qint64 countMagnitude(qint64 count)
+{
+    if (count >= 0)
+        return count;
+    if (count == std::numeric_limits<qint64>::min())
+        return std::numeric_limits<qint64>::max();
+    return -count;
+}
+
+} // namespace
+
 qint64 PluralSelection::formIndex(qint64 count) const
 {
     if (m_root < 0)
         return 0;
-    return evaluate(m_root, pluralCountMagnitude(count));
+    return evaluate(m_root, countMagnitude(count));
 }
 
 qint64 PluralSelection::evaluate(int index, qint64 n) const
@@ -346,13 +360,4 @@ qint64 PluralSelection::evaluate(int index, qint64 n) const
         return evaluate(node.left, n) ? evaluate(node.right, n) : evaluate(node.third, n);
     }
     return 0;
-}
-
-qint64 pluralCountMagnitude(qint64 count)
-{
-    if (count >= 0)
-        return count;
-    if (count == std::numeric_limits<qint64>::min())
-        return std::numeric_limits<qint64>::max();
-    return -count;
 }

@@ -58,6 +58,3 @@ private:
 
     friend class PluralSelectionParser;
 };
-
-// Takes the negative count to its absolute value the way formIndex does.
-qint64 pluralCountMagnitude(qint64 count);
