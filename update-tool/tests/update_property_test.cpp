@@ -432,7 +432,8 @@ TEST_F(UpdateProperties, ControlCharactersAndNulReadBack)
     EXPECT_EQ(readFile(QStringLiteral("de.ts")).toStdString(), translated.toStdString());
     const QString nulText = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     EXPECT_EQ(dumpMessages(load(QStringLiteral("de.ts"))),
-        QStringLiteral("|%1||finished|[T(%1)]|src/a.php:2\nC\u000fN|E||finished|[T(E)]|src/a.php:1\n")
+        QStringLiteral(
+            "|%1||finished|[T(%1)]|src/a.php:2\nC\u000fN|E||finished|[T(E)]|src/a.php:1\n")
             .arg(nulText));
 }
 

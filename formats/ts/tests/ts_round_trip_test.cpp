@@ -142,7 +142,8 @@ TEST(TsRoundTrip, ControlCharactersInContextsAndTextsReadBack)
     const struct {
         TsVersion version;
         bool utf8;
-    } forms[] = { { TsVersion::Ts20, false }, { TsVersion::Ts11, true }, { TsVersion::Ts11, false } };
+    } forms[]
+        = { { TsVersion::Ts20, false }, { TsVersion::Ts11, true }, { TsVersion::Ts11, false } };
     for (const auto &row : rows) {
         for (const auto &form : forms) {
             MessageCatalog catalog;
