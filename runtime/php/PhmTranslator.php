@@ -219,21 +219,26 @@ final class PhmTranslator
             // the file's count table; the form is the text when it holds no
             // "%n", the text around its one "%n" when it is a pair.
             $sources = $this->plurals[$context ?? ''] ?? null;
-            if (is_array($sources)) {
-                $entry = $sources[$sourceText] ?? null;
+            $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
+            if (is_array($entry)) {
+                $entry = $entry[$this->countForms[$n]
+                                ?? PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                if (is_string($entry)) {
+                    return $entry;
+                }
                 if (is_array($entry)) {
-                    $entry = $entry[$this->countForms[$n]
-                                    ?? PluralRules::formIndex($this->pluralRule, $n)] ?? null;
-                    if (is_string($entry)) {
-                        return $entry;
+                    $before = $entry[0] ?? null;
+                    $after = $entry[1] ?? null;
+                    if (is_string($before) && is_string($after)) {
+                        return $before . $n . $after;
                     }
-                    if (is_array($entry)) {
-                        $before = $entry[0] ?? null;
-                        $after = $entry[1] ?? null;
-                        if (is_string($before) && is_string($after)) {
-                            return $before . $n . $after;
-                        }
-                    }
+                }
+            } elseif ($entry === null) {
+                // Not in the index: when the message table has no such
+                // message either, the source text with the count.
+                $sources = $this->messages[$context ?? ''] ?? null;
+                if (is_array($sources) && !isset($sources[$sourceText])) {
+                    return str_replace('%n', (string) $n, $sourceText);
                 }
             }
         }
