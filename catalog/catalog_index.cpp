@@ -339,7 +339,7 @@ void CatalogIndex::replace(int index, const CatalogMessage &message)
     if (m_pool.at(id).lineNumber() != message.lineNumber()
         || m_pool.at(id).fileName() != message.fileName())
         dropFileRuns();
-    m_locationSets.remove(id);
+    m_locationLines.remove(id);
     m_pool[id] = message;
     addToIndexes(id);
     changed();
@@ -351,7 +351,7 @@ void CatalogIndex::removeAt(int index)
     removeFromIndexes(id);
     // A removal can join two runs of a file.
     dropFileRuns();
-    m_locationSets.remove(id);
+    m_locationLines.remove(id);
     if (m_inOrder && index == m_count - 1) {
         // Dropping the last message keeps ids equal to positions.
         m_pool.removeLast();
@@ -376,7 +376,7 @@ void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
     m_contextComments.clear();
     m_locations.clear();
     m_files.clear();
-    m_locationSets.clear();
+    m_locationLines.clear();
     m_identityBuilt = m_locationsBuilt = m_filesBuilt = false;
 }
 
@@ -534,6 +534,38 @@ bool CatalogIndex::knowsLocation(int index, const SourceLocation &location) cons
     return !m_pool.at(id).fileName().isEmpty() && hasLocationById(id, location);
 }
 
+// Lines of one file arrive in ascending order while a file is read, so
+// adding one is mostly an append and a lookup mostly a comparison with the
+// last line; a line out of order is inserted where it belongs.
+bool CatalogIndex::LocationLines::contains(const SourceLocation &location) const
+{
+    const auto it = byFile.constFind(location.fileName);
+    if (it == byFile.cend() || it->empty() || location.lineNumber > it->back())
+        return false;
+    return std::binary_search(it->cbegin(), it->cend(), location.lineNumber);
+}
+
+void CatalogIndex::LocationLines::add(const SourceLocation &location)
+{
+    std::vector<int> &lines = byFile[location.fileName];
+    if (lines.empty() || location.lineNumber >= lines.back())
+        lines.push_back(location.lineNumber);
+    else
+        lines.insert(
+            std::upper_bound(lines.begin(), lines.end(), location.lineNumber), location.lineNumber);
+}
+
+CatalogIndex::LocationLines &CatalogIndex::locationLinesOf(int id) const
+{
+    auto it = m_locationLines.find(id);
+    if (it == m_locationLines.end()) {
+        it = m_locationLines.insert(id, LocationLines());
+        for (const SourceLocation &location : m_pool.at(id).extraLocations())
+            it->add(location);
+    }
+    return *it;
+}
+
 bool CatalogIndex::hasLocationById(int id, const SourceLocation &location) const
 {
     const CatalogMessage &message = m_pool.at(id);
@@ -543,10 +575,7 @@ bool CatalogIndex::hasLocationById(int id, const SourceLocation &location) const
     const SourceLocationList &locations = message.extraLocations();
     if (locations.size() <= LocationSetThreshold)
         return locations.contains(location);
-    auto set = m_locationSets.constFind(id);
-    if (set == m_locationSets.cend())
-        set = m_locationSets.insert(id, QSet<SourceLocation>(locations.cbegin(), locations.cend()));
-    return set->contains(location);
+    return locationLinesOf(id).contains(location);
 }
 
 void CatalogIndex::rememberLocations(int id, qsizetype from)
@@ -554,11 +583,11 @@ void CatalogIndex::rememberLocations(int id, qsizetype from)
     const SourceLocationList &locations = m_pool.at(id).extraLocations();
     if (locations.size() <= LocationSetThreshold)
         return;
-    auto set = m_locationSets.find(id);
-    if (set == m_locationSets.end()) {
-        m_locationSets.insert(id, QSet<SourceLocation>(locations.cbegin(), locations.cend()));
+    auto it = m_locationLines.find(id);
+    if (it == m_locationLines.end()) {
+        locationLinesOf(id);
         return;
     }
     for (qsizetype i = from; i < locations.size(); ++i)
-        set->insert(locations.at(i));
+        it->add(locations.at(i));
 }

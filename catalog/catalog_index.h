@@ -16,7 +16,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <map>
@@ -133,7 +132,7 @@ private:
     static void walkOver(FileRuns &file, int id, int lineNumber, bool neighbour);
     void dropFileRuns();
     // Location membership: the further locations of a message with many
-    // are looked up in a set, built on first use and kept up to date.
+    // are looked up by file and line, built on first use and kept up to date.
     bool hasLocationById(int id, const SourceLocation &location) const;
     void rememberLocations(int id, qsizetype from);
     // Calls visit(id) for every message with this context and comment that
@@ -171,9 +170,15 @@ private:
     mutable bool m_locationsBuilt = false;
     QHash<QString, FileRuns> m_files;
     bool m_filesBuilt = false;
-    // The further locations of each message that has many, as a set; short
-    // lists are searched.
-    mutable QHash<int, QSet<SourceLocation>> m_locationSets;
+    // The further locations of each message that has many, as sorted lines
+    // per file; short lists are searched.
+    struct LocationLines {
+        QHash<QString, std::vector<int>> byFile;
+        bool contains(const SourceLocation &location) const;
+        void add(const SourceLocation &location);
+    };
+    LocationLines &locationLinesOf(int id) const;
+    mutable QHash<int, LocationLines> m_locationLines;
 };
 
 template <typename Change> void CatalogIndex::changeInPlace(int index, Change change)
