@@ -11,7 +11,11 @@
 // an array comment => forms; forms is a translation string, or the list of
 // all translations of a numerus message. 'plural' is the key of the target
 // language's plural rule (PluralRules.php, generated from phrasebake's
-// plural-form table), which picks the form for a count.
+// plural-form table), which picks the form for a count. Two optional keys
+// speed up plural lookups without comment: 'counts', the form index of each
+// count from 0 to 999 as one digit, and 'plurals', context => source =>
+// forms of those messages with each form split at its one "%n" (see
+// formats/phm/php_array_writer.h); files without them read the same.
 //
 // A PHM file (de.phm) is one serialize()d array:
 //   'contexts' => [0 => 'Context', ...]
