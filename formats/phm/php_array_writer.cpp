@@ -17,6 +17,10 @@
 
 namespace {
 
+// The counts whose form index the file lists, from 0: those a page shows
+// most; a larger count has its form computed by the runtime.
+constexpr int countTableSize = 1000;
+
 // The messages of one source text in one context, one per distinct comment.
 struct SourceGroup {
     const QString *sourceText;
@@ -159,15 +163,85 @@ void writeEntry(LiteralWriter &writer, const SourceGroup &source)
     writer.raw(",\n");
 }
 
-// The key of the plural rule of the language, "" when the table has none
-// for it (one form, as the TS writer gives such a language).
-const char *pluralRuleKey(const QString &languageCode)
+// The row of the plural-form table for the language, -1 when the table has
+// none (one form, as the TS writer gives such a language).
+int pluralRuleRow(const QString &languageCode)
 {
     QLocale::Language language;
     QLocale::Territory country;
     MessageCatalog::splitLanguageCode(languageCode, &language, &country);
-    const int row = findPluralRuleRow(language, country);
-    return row < 0 ? "" : pluralRuleTable()[row].ruleKey;
+    return findPluralRuleRow(language, country);
+}
+
+// The form index of every count below countTableSize as one digit each; ""
+// when a form index would not fit in a digit (no row of the table has ten
+// forms).
+QByteArray countFormDigits(int row)
+{
+    QByteArray digits(countTableSize, '0');
+    if (row < 0)
+        return digits;
+    const PluralSelection selection = pluralSelection(pluralRuleTable()[row]);
+    for (int count = 0; count < countTableSize; ++count) {
+        const qint64 form = selection.formIndex(count);
+        if (form < 0 || form > 9)
+            return QByteArray();
+        digits[count] = char('0' + form);
+    }
+    return digits;
+}
+
+// One form of the plural index: the text when it holds no "%n", the texts
+// around its one "%n" as a pair, and null when the lookup has to take the
+// form from the message table (an empty form, or several "%n").
+void writeIndexedForm(LiteralWriter &writer, const QString &form)
+{
+    const qsizetype at = form.indexOf(QLatin1String("%n"));
+    if (form.isEmpty() || (at >= 0 && form.indexOf(QLatin1String("%n"), at + 2) >= 0)) {
+        writer.raw("null");
+    } else if (at < 0) {
+        writer.literal(form);
+    } else {
+        writer.raw("[");
+        writer.literal(QStringView(form).left(at));
+        writer.raw(", ");
+        writer.literal(QStringView(form).mid(at + 2));
+        writer.raw("]");
+    }
+}
+
+// The plural messages without comment, by context and source text, in the
+// order of the message table; contexts without one are left out.
+void writePluralIndex(LiteralWriter &writer, const std::vector<ContextGroup> &contexts)
+{
+    for (const ContextGroup &context : contexts) {
+        bool opened = false;
+        for (const SourceGroup &source : context.sources) {
+            const CatalogMessage *plural = nullptr;
+            for (const CatalogMessage *message : source.messages) {
+                if (message->comment().isEmpty() && message->isPlural())
+                    plural = message;
+            }
+            if (!plural)
+                continue;
+            if (!opened) {
+                writer.literal(*context.context);
+                writer.raw(" => [\n");
+                opened = true;
+            }
+            writer.literal(*source.sourceText);
+            writer.raw(" => [");
+            const QStringList &forms = plural->translations();
+            for (qsizetype i = 0; i < forms.size(); ++i) {
+                if (i != 0)
+                    writer.raw(", ");
+                writeIndexedForm(writer, forms.at(i));
+            }
+            writer.raw("],\n");
+        }
+        if (opened)
+            writer.raw("],\n");
+    }
 }
 
 } // namespace
@@ -178,12 +252,15 @@ bool writePhpArrayFile(const MessageCatalog &catalog, QIODevice &device, Catalog
         = groupMessages(catalog.messages(), options.skipUnfinished);
 
     LiteralWriter writer(device);
+    const int row = pluralRuleRow(catalog.targetLanguage());
     writer.raw(generatedPhpFileMarker());
     writer.raw("\nreturn ['version' => 1, 'language' => ");
     writer.literal(catalog.targetLanguage());
     writer.raw(", 'plural' => ");
-    writer.literal(QString::fromLatin1(pluralRuleKey(catalog.targetLanguage())));
-    writer.raw(", 'messages' => [\n");
+    writer.literal(QString::fromLatin1(row < 0 ? "" : pluralRuleTable()[row].ruleKey));
+    writer.raw(",\n'counts' => '");
+    writer.raw(countFormDigits(row));
+    writer.raw("',\n'messages' => [\n");
     for (const ContextGroup &context : contexts) {
         writer.literal(*context.context);
         writer.raw(" => [\n");
@@ -191,6 +268,8 @@ bool writePhpArrayFile(const MessageCatalog &catalog, QIODevice &device, Catalog
             writeEntry(writer, source);
         writer.raw("],\n");
     }
+    writer.raw("],\n'plurals' => [\n");
+    writePluralIndex(writer, contexts);
     writer.raw("]];\n");
     return writer.finish();
 }

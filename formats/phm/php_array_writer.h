@@ -6,7 +6,9 @@
 // Layout (UTF-8, one message per line):
 //
 //   <generatedPhpFileMarker()>
-//   return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [
+//   return ['version' => 1, 'language' => 'de', 'plural' => 'en',
+//   'counts' => '10111111...',
+//   'messages' => [
 //   'Context' => [
 //   'Source' => 'Translation',
 //   'Open' => ['verb' => 'Öffnen', 'adjective' => 'Offen'],
@@ -15,14 +17,23 @@
 //   '' => [
 //   ...
 //   ],
+//   ],
+//   'plurals' => [
+//   'Context' => [
+//   '%n file(s)' => [['', ' Datei'], ['', ' Dateien']],
+//   ],
 //   ]];
 //
-//   version   1; changes only when the layout does.
+//   version   1; changes only when the layout does in a way that a reader
+//             of the earlier layout would misread (added keys do not).
 //   language  the catalogue's target language as the TS file gives it.
 //   plural    the key of the plural rule of the target language in the
 //             plural-form table (catalog/plural_rules.h), which
 //             runtime/php/PluralRules.php evaluates; '' when the table has
 //             no row for the language (one form).
+//   counts    the form index of every count from 0 to 999 under that rule,
+//             one digit per count ('0' throughout for one form), so that a
+//             lookup of a small count evaluates no rule.
 //   messages  context ('' for none) -> source text -> entry, contexts and
 //             source texts in the order each first occurs. An entry is
 //             either a non-empty string, the translation of the message with
@@ -30,6 +41,15 @@
 //             comment ('' for none) -> forms, where forms is the translation
 //             string of an ordinary message ('' when it has none) or the
 //             list of all translations of a numerus message.
+//   plurals   the numerus messages with an empty comment once more, context
+//             -> source text -> forms in the order of messages, contexts
+//             without one left out: an index for the most frequent plural
+//             lookup. A form is its text when it holds no "%n", the pair
+//             [text before, text after] when it holds one "%n" (the number
+//             goes between them), and null when it is empty or holds "%n"
+//             more than once, so that the lookup takes it from messages.
+//             messages stays complete; a reader may ignore counts and
+//             plurals, and files without them read the same.
 //
 // Nested arrays let PHP find a message with two hash lookups on the strings
 // the caller passes, which are usually interned literals with their hash
@@ -39,11 +59,12 @@
 //
 // The messages written are those of compiled_message_selection.h. When
 // several written messages share context, source text and comment, the
-// first is kept, as a lookup in the PHM file finds the first. Every text is written as
-// a single-quoted PHP literal in which only '\' and ''' are escaped, so no
-// byte of a text (NUL, invalid UTF-8, "?>", "<?php" included) can end the
-// literal or be taken for code. The file ends with the line "]];", which
-// tells a complete file from a truncated one.
+// first is kept, as a lookup in the PHM file finds the first. Every text is
+// written as a single-quoted PHP literal in which only '\' and ''' are
+// escaped, so no byte of a text (NUL, invalid UTF-8, "?>", "<?php" included)
+// can end the literal or be taken for code. The file ends with the line
+// "]];" (the end of plurals), which tells a complete file from a truncated
+// one.
 //
 // Error contract: the writer only fails when the device refuses a write; it
 // then stops writing and returns false without further diagnostics (the

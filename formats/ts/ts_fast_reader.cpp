@@ -54,6 +54,9 @@ private:
     bool readTranslation(CatalogMessage &message);
     bool readTranslationText(QString &text);
     bool readText(QString &text);
+    // A byte element at its start tag (false for any other element).
+    bool readByte(QString &text);
+    bool readName(QString &text);
     bool readElementText(QString &text);
     bool isExtraStart() const { return m_xml.name().startsWith("extra-"); }
     QString extraKey() const
@@ -70,6 +73,7 @@ private:
     SourceLocationList m_locations;
     QString m_scratchName;
     QString m_scratchLine;
+    QString m_scratchValue;
 };
 
 bool FastTsReader::read(FastResult &result)
@@ -141,7 +145,7 @@ bool FastTsReader::readContext(FastResult &result)
             return false;
         case Token::Start:
             if (m_xml.name().is("name")) {
-                if (!readElementText(contextName))
+                if (!readName(contextName))
                     return false;
             } else if (m_xml.name().is("message")) {
                 if (!readMessage(result, contextName))
@@ -388,17 +392,44 @@ bool FastTsReader::readText(QString &text)
             else
                 text += m_xml.decodedText();
             break;
-        case Token::Start: {
-            if (!m_xml.name().is("byte"))
-                return false;
-            QString value;
-            if (const char16_t code = byteElementValue(m_xml.attributeText("value", value)))
-                text += QChar(code);
-            if (m_xml.next() != Token::End)
+        case Token::Start:
+            if (!readByte(text))
                 return false;
             break;
-        }
         case Token::Comment:
+        case Token::GiveUp:
+            return false;
+        }
+    }
+}
+
+bool FastTsReader::readByte(QString &text)
+{
+    if (!m_xml.name().is("byte"))
+        return false;
+    if (const auto code = byteElementValue(m_xml.attributeText("value", m_scratchValue)))
+        text += QChar(*code);
+    return m_xml.next() == Token::End;
+}
+
+bool FastTsReader::readName(QString &text)
+{
+    // The reference reader's rule for a context name: text and byte
+    // elements, comments skipped.
+    text.clear();
+    for (;;) {
+        switch (m_xml.next()) {
+        case Token::End:
+            return true;
+        case Token::Text:
+            text += m_xml.decodedText();
+            break;
+        case Token::Comment:
+            break;
+        case Token::Start:
+            if (!readByte(text))
+                return false;
+            break;
         case Token::GiveUp:
             return false;
         }

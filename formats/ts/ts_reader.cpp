@@ -74,6 +74,11 @@ private:
     void readTranslation(CatalogMessage &message);
     QString readTranslationText();
     QString readText();
+    // A context name: character data and byte elements.
+    QString readName();
+    // At a byte start tag: appends its character and moves to its end tag;
+    // false after reporting anything else inside it.
+    bool readByte(QString &text);
 
     bool isStartOf(QLatin1String name) const
     {
@@ -183,7 +188,7 @@ void TsFileReader::readContext(MessageCatalog &catalog)
         if (isBlankText())
             continue;
         if (isStartOf(nameElement))
-            contextName = m_xml.readElementText();
+            contextName = readName();
         else if (isStartOf(messageElement))
             readMessage(catalog, contextName);
         else
@@ -377,16 +382,44 @@ QString TsFileReader::readText()
             else
                 text += m_xml.text();
         } else if (isStartOf(byteElement)) {
-            if (const char16_t code
-                = byteElementValue(attributeValue(m_xml.attributes(), valueAttribute)))
-                text += QChar(code);
-            m_xml.readNext();
-            if (!m_xml.isEndElement()) {
-                reportUnexpectedToken();
+            if (!readByte(text))
                 break;
-            }
         } else {
             reportUnexpectedToken();
+            break;
+        }
+    }
+    return text;
+}
+
+bool TsFileReader::readByte(QString &text)
+{
+    if (const auto code = byteElementValue(attributeValue(m_xml.attributes(), valueAttribute)))
+        text += QChar(*code);
+    m_xml.readNext();
+    if (m_xml.isEndElement())
+        return true;
+    reportUnexpectedToken();
+    return false;
+}
+
+QString TsFileReader::readName()
+{
+    // As QXmlStreamReader::readElementText reads it (comments and processing
+    // instructions skipped, any other element an error), but with the byte
+    // elements that the writer puts there for control characters.
+    QString text;
+    while (!m_xml.atEnd()) {
+        m_xml.readNext();
+        if (m_xml.isEndElement())
+            break;
+        if (m_xml.isCharacters() || m_xml.isEntityReference()) {
+            text += m_xml.text();
+        } else if (isStartOf(byteElement)) {
+            if (!readByte(text))
+                break;
+        } else if (m_xml.isStartElement()) {
+            m_xml.raiseError(QStringLiteral("Expected character data."));
             break;
         }
     }

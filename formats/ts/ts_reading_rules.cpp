@@ -14,12 +14,14 @@ bool fitsInt(qint64 value)
 
 } // namespace
 
-char16_t byteElementValue(QStringView value)
+std::optional<char16_t> byteElementValue(QStringView value)
 {
     bool ok = false;
     const uint code
         = value.startsWith(QLatin1Char('x')) ? value.mid(1).toUInt(&ok, 16) : value.toUInt(&ok, 10);
-    return ok ? char16_t(code & 0xFFFF) : char16_t(0);
+    if (!ok)
+        return std::nullopt;
+    return char16_t(code & 0xFFFF);
 }
 
 LineAttribute parseLineAttribute(QStringView text)

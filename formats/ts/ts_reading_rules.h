@@ -5,9 +5,12 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <optional>
+
 // The character of a byte element's value: "x" and hexadecimal or decimal,
-// low 16 bits; zero (also for a value that does not parse) gives none.
-char16_t byteElementValue(QStringView value);
+// low 16 bits, so "x0" gives U+0000 (the writer's form of that character);
+// a value that does not parse or does not fit in 32 bits gives none.
+std::optional<char16_t> byteElementValue(QStringView value);
 
 // What a location's line attribute says.
 struct LineAttribute {

@@ -46,7 +46,7 @@ void appendEscapedUtf8(QByteArray &out, QStringView text);
 void appendEscapedAttributeUtf8(QByteArray &out, QStringView text);
 
 // The position of the first character that XML cannot hold as plain text
-// (in an attribute value or in an element read as character data only): a
+// (in an attribute value, where no byte element can stand in for it): a
 // control character other than tab, line feed and carriage return, U+FFFE,
 // U+FFFF or a lone surrogate; -1 when there is none.
 qsizetype firstUnholdableInPlainText(QStringView text);

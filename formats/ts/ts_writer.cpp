@@ -30,12 +30,10 @@ private:
     using MessageGroup = std::vector<const CatalogMessage *>;
 
     bool isWritten(const CatalogMessage &message) const;
-    // False, with the text, when a name or attribute value cannot be held.
+    // False, with the text, when an attribute value or an extra key cannot
+    // be held.
     bool checkPlainTexts();
     bool checkPlainText(const char *what, const QString &text);
-    bool checkContentText(const char *what, const QString &text);
-    bool checkContentTexts(const CatalogMessage &message);
-    bool reportUnholdable(const char *what, const QString &text, qsizetype position);
     bool checkExtraKeys(const ExtraMap &extras);
     // 1.1 with a legacy codec: true when the codec cannot carry the
     // message's context, source or comment.
@@ -118,42 +116,7 @@ QString visibleText(const QString &text)
 
 bool TsDocumentWriter::checkPlainText(const char *what, const QString &text)
 {
-    return reportUnholdable(what, text, firstUnholdableInPlainText(text));
-}
-
-// Element content holds every character but U+0000: its byte element
-// reads back as nothing.
-bool TsDocumentWriter::checkContentText(const char *what, const QString &text)
-{
-    return reportUnholdable(what, text, text.indexOf(QChar(0)));
-}
-
-bool TsDocumentWriter::checkContentTexts(const CatalogMessage &message)
-{
-    if (!checkContentText("source text", message.sourceText())
-        || !checkContentText("comment", message.comment())
-        || !checkContentText("user data", message.userData()))
-        return false;
-    for (const QString &translation : message.translations()) {
-        if (!checkContentText("translation", translation))
-            return false;
-    }
-    if (!m_isVersion20)
-        return true;
-    if (!checkContentText("old source text", message.oldSourceText())
-        || !checkContentText("old comment", message.oldComment())
-        || !checkContentText("extracted comment", message.extraComment())
-        || !checkContentText("translator comment", message.translatorComment()))
-        return false;
-    for (const QString &value : message.extras()) {
-        if (!checkContentText("extra value", value))
-            return false;
-    }
-    return true;
-}
-
-bool TsDocumentWriter::reportUnholdable(const char *what, const QString &text, qsizetype position)
-{
+    const qsizetype position = firstUnholdableInPlainText(text);
     if (position < 0)
         return true;
     m_options.addDiagnostic(
@@ -193,23 +156,12 @@ bool TsDocumentWriter::checkPlainTexts()
         if (!checkPlainText("source language", m_catalog.sourceLanguage())
             || !checkExtraKeys(m_catalog.extras()))
             return false;
-        for (const QString &value : m_catalog.extras()) {
-            if (!checkContentText("extra value", value))
-                return false;
-        }
     }
     const bool withLocations = m_catalog.locationStyle() != LocationStyle::Omitted;
-    QString lastContext;
     for (const CatalogMessage &message : m_catalog.messages()) {
         if (!isWritten(message))
             continue;
-        // Messages of one context mostly follow each other.
-        if (message.context() != lastContext || &message == &m_catalog.messages().front()) {
-            if (!checkPlainText("context", message.context()))
-                return false;
-            lastContext = message.context();
-        }
-        if (!checkPlainText("message id", message.id()) || !checkContentTexts(message))
+        if (!checkPlainText("message id", message.id()))
             return false;
         if (m_isVersion20 && !checkExtraKeys(message.extras()))
             return false;

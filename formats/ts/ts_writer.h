@@ -19,15 +19,15 @@
 // source or comment the codec cannot carry (the legacy form would not read
 // back as the same text) is written as a UTF-8 message, once.
 //
-// Whatever is written reads back as the same texts. Element content carries
-// any text but U+0000 (control characters, U+FFFE, U+FFFF and lone
-// surrogates as byte elements, a carriage return as a character reference).
-// A context name and the attribute values (message id, location file name,
-// languages) are plain XML text, and an extra key is part of an element
-// name. When a text holds what a TS file cannot carry in its place, nothing
-// at all is written, the result is false and one text names the field, for
-// example
-//   Cannot write TS file: context "C\x0fN" holds U+000F, which a TS file cannot hold there
+// Whatever is written reads back as the same texts. Element content, the
+// context name included, carries any text (U+0000 and the other control
+// characters, U+FFFE, U+FFFF and lone surrogates as byte elements, a
+// carriage return as a character reference). The attribute values (message
+// id, location file name, languages) are plain XML text, and an extra key is
+// part of an element name. When one of them holds what XML cannot carry
+// there, nothing at all is written, the result is false and one text names
+// the field, for example
+//   Cannot write TS file: message id "i\x01" holds U+0001, which a TS file cannot hold there
 //   Cannot write TS file: extra key "a b" is not a valid element name
 #pragma once
 

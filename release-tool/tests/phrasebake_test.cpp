@@ -644,14 +644,17 @@ TEST_F(Phrasebake, FailedWriteKeepsEarlierFile)
 }
 
 // The compiled PHP file of the documented example.
-const char examplePhpArray[]
+const std::string examplePhpArray
     = "<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
-      "return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [\n"
+      "return ['version' => 1, 'language' => 'de', 'plural' => 'en',\n"
+      "'counts' => '10"
+    + std::string(998, '1')
+    + "',\n'messages' => [\n"
       "'Main' => [\n'Help' => 'Hilfe',\n],\n"
       "'Help' => [\n'Main' => 'Start',\n],\n"
       "'' => [\n'Open' => ['verb' => '\xc3\x96"
       "ffnen'],\n],\n"
-      "]];\n";
+      "],\n'plurals' => [\n]];\n";
 
 TEST_F(Phrasebake, PhpArrayBesidePhmFiles)
 {
@@ -676,11 +679,14 @@ TEST_F(Phrasebake, PhpArrayBesidePhmFiles)
     EXPECT_EQ("", combined.standardError.toStdString());
     EXPECT_EQ(examplePhmWithoutUnfinished, readFile("all.phm").toStdString());
     EXPECT_EQ("<?php // Compiled translations, written by phrasebake -phparray. Do not edit.\n"
-              "return ['version' => 1, 'language' => 'de', 'plural' => 'en', 'messages' => [\n"
+              "return ['version' => 1, 'language' => 'de', 'plural' => 'en',\n"
+              "'counts' => '10"
+            + std::string(998, '1')
+            + "',\n'messages' => [\n"
               "'Main' => [\n'Help' => 'Hilfe',\n],\n"
               "'' => [\n'Open' => ['verb' => '\xc3\x96"
               "ffnen'],\n],\n"
-              "]];\n",
+              "],\n'plurals' => [\n]];\n",
         readFile("all.phm.php").toStdString());
 }
 

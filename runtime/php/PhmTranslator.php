@@ -11,7 +11,11 @@
 // an array comment => forms; forms is a translation string, or the list of
 // all translations of a numerus message. 'plural' is the key of the target
 // language's plural rule (PluralRules.php, generated from phrasebake's
-// plural-form table), which picks the form for a count.
+// plural-form table), which picks the form for a count. Two optional keys
+// speed up plural lookups without comment: 'counts', the form index of each
+// count from 0 to 999 as one digit, and 'plurals', context => source =>
+// forms of those messages with each form split at its one "%n" (see
+// formats/phm/php_array_writer.h); files without them read the same.
 //
 // A PHM file (de.phm) is one serialize()d array:
 //   'contexts' => [0 => 'Context', ...]
@@ -40,16 +44,26 @@ final class PhmTranslator
      */
     private array $messages = [];
     /**
-     * The tables of a PHM file: hash => bucket, and the contexts; null for
-     * the compiled layout.
-     * @var array<int, mixed>|null
+     * The compiled file's index of plural messages without comment:
+     * context => source => forms (see php_array_writer.h); may be empty.
+     * @var array<int|string, mixed>
      */
-    private ?array $phmMessages = null;
-    /** @var array<int, mixed> */
-    private array $phmContexts = [];
-    private string $language = '';
+    private array $plurals = [];
+    /**
+     * The form index of each small count as the digit at the count's
+     * position (from the compiled file; counts beyond it, and files without
+     * it, ask PluralRules).
+     */
+    private string $countForms = '';
     /** The key of the target language's plural rule (see PluralRules). */
     private string $pluralRule = '';
+    private string $language = '';
+    /**
+     * The tables of a PHM file: [hash => bucket, contexts]; null for the
+     * compiled layout.
+     * @var array{0: array<int, mixed>, 1: array<int, mixed>}|null
+     */
+    private ?array $phm = null;
 
     /**
      * Loads a compiled PHP file (a name ending in ".php", loaded with include)
@@ -82,14 +96,29 @@ final class PhmTranslator
                 $error = self::describeThrown($path, $exception);
                 return null;
             }
+            // Only what a lookup needs is taken, each table checked to be an
+            // array; the plural tables are optional (files written before
+            // them have none) and ignored when they hold something else.
             if (is_array($data) && ($data['version'] ?? null) === self::COMPILED_VERSION
-                && is_array($data['messages'] ?? null)) {
+                && is_array($messages = $data['messages'] ?? null)) {
                 $translator = new self();
-                $translator->messages = $data['messages'];
-                $language = $data['language'] ?? '';
-                $translator->language = is_string($language) ? $language : '';
-                $rule = $data['plural'] ?? '';
-                $translator->pluralRule = is_string($rule) ? $rule : '';
+                $translator->messages = $messages;
+                $plurals = $data['plurals'] ?? null;
+                if (is_array($plurals)) {
+                    $translator->plurals = $plurals;
+                }
+                $countForms = $data['counts'] ?? null;
+                if (is_string($countForms)) {
+                    $translator->countForms = $countForms;
+                }
+                $rule = $data['plural'] ?? null;
+                if (is_string($rule)) {
+                    $translator->pluralRule = $rule;
+                }
+                $language = $data['language'] ?? null;
+                if (is_string($language)) {
+                    $translator->language = $language;
+                }
                 return $translator;
             }
             $error = self::describeNotCompiled($path, $data);
@@ -116,8 +145,7 @@ final class PhmTranslator
             return null;
         }
         $translator = new self();
-        $translator->phmMessages = $value['messages'];
-        $translator->phmContexts = $value['contexts'];
+        $translator->phm = [$value['messages'], $value['contexts']];
         return $translator;
     }
 
@@ -172,37 +200,53 @@ final class PhmTranslator
     public function translate(?string $context, string $sourceText, ?string $comment = null,
                               ?int $n = null): string
     {
-        // The compiled layout inline, as this is the call an application
-        // makes most. A string entry is the translation of the message
-        // without comment (never empty); a missing one is no message at all;
-        // a list under '' holds the forms of a plural message without
-        // comment. A PHM translator has no compiled messages and goes on to
-        // find(). The table of a context is checked to be an array, as a
-        // string there would warn about some offsets.
-        $sources = $this->messages[$context ?? ''] ?? null;
-        if (is_array($sources)) {
-            $entry = $sources[$sourceText] ?? null;
-            if (is_string($entry) && $comment === null) {
-                return $n === null ? $entry : str_replace('%n', (string) $n, $entry);
-            }
-            if ($entry === null && $this->phmMessages === null) {
-                return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
-            }
-            if ($n !== null && $comment === null && is_array($entry)) {
-                $forms = $entry[''] ?? null;
-                if (is_array($forms)) {
-                    $form = $forms[PluralRules::formIndex($this->pluralRule, $n)] ?? null;
-                    return str_replace('%n', (string) $n,
-                        is_string($form) && $form !== '' ? $form : $sourceText);
+        // The two calls an application makes most, inline and with as few
+        // steps as their safety allows; every other case, and every value of
+        // an unexpected type, goes on to lookup(). A context slot is checked
+        // to be an array before it is indexed, as a string there would warn
+        // about some offsets; a found entry is returned only as a string.
+        if ($comment === $n) {
+            // Both null (a string never equals an int): a plain lookup. A
+            // string entry is the translation of the message without comment;
+            // a missing one in a context table is no message at all. A PHM
+            // translator has no such tables and goes on to lookup().
+            $sources = $this->messages[$context ?? ''] ?? null;
+            if (is_array($sources)) {
+                $entry = $sources[$sourceText] ?? $sourceText;
+                if (is_string($entry)) {
+                    return $entry;
                 }
             }
-        } elseif ($this->phmMessages === null) {
-            return $n === null ? $sourceText : str_replace('%n', (string) $n, $sourceText);
+        } elseif ($comment === null && $n >= 0) {
+            // A plural lookup without comment, through the file's index of
+            // plural messages. The form index of a small count is a digit of
+            // the file's count table; the form is the text when it holds no
+            // "%n", the text around its one "%n" when it is a pair.
+            $sources = $this->plurals[$context ?? ''] ?? null;
+            $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
+            if (is_array($entry)) {
+                $entry = $entry[$this->countForms[$n]
+                                ?? PluralRules::formIndex($this->pluralRule, $n)] ?? null;
+                if (is_string($entry)) {
+                    return $entry;
+                }
+                if (is_array($entry)) {
+                    $before = $entry[0] ?? null;
+                    $after = $entry[1] ?? null;
+                    if (is_string($before) && is_string($after)) {
+                        return $before . $n . $after;
+                    }
+                }
+            } elseif ($entry === null) {
+                // Not in the index: when the message table has no such
+                // message either, the source text with the count.
+                $sources = $this->messages[$context ?? ''] ?? null;
+                if (is_array($sources) && !isset($sources[$sourceText])) {
+                    return str_replace('%n', (string) $n, $sourceText);
+                }
+            }
         }
-        if ($n !== null) {
-            return $this->plural($context ?? '', $sourceText, $comment ?? '', $n);
-        }
-        return $this->find($context ?? '', $sourceText, $comment ?? '') ?? $sourceText;
+        return $this->lookup($context ?? '', $sourceText, $comment ?? '', $n);
     }
 
     /**
@@ -274,13 +318,22 @@ final class PhmTranslator
 
     // --- Lookups -----------------------------------------------------------
 
+    /** Every lookup that translate() does not settle inline. */
+    private function lookup(string $context, string $sourceText, string $comment, ?int $n): string
+    {
+        if ($n !== null) {
+            return $this->plural($context, $sourceText, $comment, $n);
+        }
+        return $this->find($context, $sourceText, $comment) ?? $sourceText;
+    }
+
     /**
      * The text of a plural lookup for the count $n (see translate()), in the
      * cases that translate() does not settle inline.
      */
     private function plural(string $context, string $sourceText, string $comment, int $n): string
     {
-        if ($this->phmMessages === null) {
+        if ($this->phm === null) {
             $sources = $this->messages[$context] ?? null;
             $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
             if (is_array($entry)) {
@@ -303,7 +356,7 @@ final class PhmTranslator
     /** The non-empty translation of the message, or null. */
     private function find(string $context, string $sourceText, string $comment): ?string
     {
-        if ($this->phmMessages !== null) {
+        if ($this->phm !== null) {
             return $this->findInPhm($context, $sourceText, $comment);
         }
         $sources = $this->messages[$context] ?? null;
@@ -330,7 +383,7 @@ final class PhmTranslator
     /** The non-empty translation of the first matching message of a PHM file. */
     private function findInPhm(string $context, string $sourceText, string $comment): ?string
     {
-        $bucket = $this->phmMessages[self::messageHash($context, $sourceText, $comment)] ?? null;
+        $bucket = $this->phm[0][self::messageHash($context, $sourceText, $comment)] ?? null;
         if (!is_array($bucket)) {
             return null;
         }
@@ -339,7 +392,7 @@ final class PhmTranslator
             if ($index === null) {
                 $storedContext = '';
             } elseif (is_int($index)) {
-                $storedContext = $this->phmContexts[$index] ?? null;
+                $storedContext = $this->phm[1][$index] ?? null;
             } else {
                 continue;
             }

@@ -11,8 +11,10 @@
 //   with the old text as old source, or obsolete (unless obsolete messages
 //   are dropped), and it is in the written TS 2.0 file the same way;
 // - every extracted text is in the merged catalogue;
-// - the writer either writes a document that reads, or refuses with exactly
-//   one text and writes nothing; TS 1.1 reads too;
+// - the writer writes a document that reads (control characters and U+0000
+//   in contexts and texts included: a read TS file and PHP sources give no
+//   text that XML cannot carry), and TS 1.1 reads too, every field of both
+//   documents the same as in the catalogue written;
 // - a second update with the same sources writes the same bytes.
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
@@ -59,7 +61,7 @@ bool readTs(const QByteArray &bytes, MessageCatalog &catalog)
     return ok;
 }
 
-// The bytes of a save, or empty after checking that the writer refused.
+// The bytes of a save, which the writer never refuses.
 QByteArray writeTs(const MessageCatalog &catalog, const char *format)
 {
     QBuffer buffer;
@@ -67,11 +69,10 @@ QByteArray writeTs(const MessageCatalog &catalog, const char *format)
     CatalogIoOptions options;
     options.outputDir = tsDirectory;
     options.sortByContext = true;
-    const bool ok = handler(format).saver(catalog, buffer, options);
-    if (buffer.data().isEmpty()) {
-        check(!ok && options.diagnostics.size() == 1
-            && options.diagnostics.first().startsWith(QLatin1String("Cannot write TS file: ")));
-    }
+    handler(format).saver(catalog, buffer, options);
+    check(!buffer.data().isEmpty());
+    for (const QString &diagnostic : options.diagnostics)
+        check(!diagnostic.startsWith(QLatin1String("Cannot write TS file: ")));
     return buffer.data();
 }
 
@@ -97,7 +98,7 @@ struct Update {
     MessageCatalog existing; // as read, cleaned and absolutized
     MessageCatalog merged; // as the merge gave it
     MessageCatalog written; // as handed to the writer
-    QByteArray bytes; // the TS 2.0 document, empty when the writer refused
+    QByteArray bytes; // the TS 2.0 document
 };
 
 // One update of the file read as existing (or of a new file), as
@@ -198,8 +199,7 @@ void checkNothingLost(const Update &run, const MessageCatalog &read, UpdateFlags
         check(after != nullptr);
         if (flags.testFlag(UpdateFlag::DropObsolete) && after->type() == MessageState::Obsolete)
             continue;
-        if (!run.bytes.isEmpty())
-            check(carriedOn(before, written, &run.merged) != nullptr);
+        check(carriedOn(before, written, &run.merged) != nullptr);
     }
 }
 
@@ -260,11 +260,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 first.merged.contains(message.context(), message.sourceText(), message.comment()));
     }
     MessageCatalog read;
-    if (!first.bytes.isEmpty())
-        check(readTs(first.bytes, read));
+    check(readTs(first.bytes, read));
     checkNothingLost(first, read, flags);
-    if (first.bytes.isEmpty())
-        return 0;
+    // The document read and written again is the same document: the reader
+    // gave back every field the writer wrote, contexts included.
+    MessageCatalog reread = read;
+    reread.absolutizeLocations(tsDirectory, DotSegments::Folded);
+    check(writeTs(reread, "ts") == first.bytes);
 
     const QByteArray legacy = writeTs(first.written, "ts11");
     MessageCatalog legacyRead;

@@ -364,25 +364,36 @@ TEST_F(UpdateProperties, Version11FileKeepsTextsItsCodecCannotCarry)
         QStringLiteral("|%1||finished|[T(%1)]|src/a.php:1 utf8\n").arg(text));
 }
 
-// A text a TS file cannot hold ends the update of that file with a message
-// naming it and status 1; the file stays as it was, and a new one is not made.
-TEST_F(UpdateProperties, TextsATsFileCannotHoldStopTheUpdate)
+// A control character in a context and U+0000 in a text go into the file as
+// byte elements: the update writes it with status 0, the next run reads it
+// and changes nothing, and a translation added in between is kept.
+TEST_F(UpdateProperties, ControlCharactersAndNulReadBack)
 {
-    writeFile(QStringLiteral("src/a.php"), "<?php echo translate(\"C\\x0fN\", \"E\");\n");
-    const QByteArray existing = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-                                "<TS version=\"2.0\" language=\"de\">\n"
-                                "<context>\n    <name>K</name>\n    <message>\n"
-                                "        <source>Kept</source>\n"
-                                "        <translation>Behalten</translation>\n"
-                                "    </message>\n</context>\n</TS>\n";
-    writeFile(QStringLiteral("old.ts"), existing);
-    const RunResult result = run({ "-silent", "src", "-ts", "old.ts", "new.ts" });
-    EXPECT_EQ(result.status, 1);
-    const QByteArray message = "Cannot write TS file: context \"C\\x0fN\" holds U+000f, which a "
-                               "TS file cannot hold there\n";
-    EXPECT_EQ(result.errorText, (message + message).toStdString());
-    EXPECT_EQ(readFile(QStringLiteral("old.ts")), existing);
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.ts"))));
+    writeFile(QStringLiteral("src/a.php"),
+        "<?php echo translate(\"C\\x0fN\", \"E\");\necho tr(\"a\\0b\");\n");
+    const QStringList arguments = { "-silent", "src", "-ts", "de.ts" };
+    RunResult result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.errorText;
+    EXPECT_EQ(result.errorText, "");
+    const QByteArray written = readFile(QStringLiteral("de.ts"));
+    EXPECT_TRUE(written.contains("<name>C<byte value=\"xf\"/>N</name>")) << written.toStdString();
+    EXPECT_TRUE(written.contains("<source>a<byte value=\"x0\"/>b</source>"))
+        << written.toStdString();
+    result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.errorText;
+    EXPECT_EQ(readFile(QStringLiteral("de.ts")), written);
+
+    translateAll(QStringLiteral("de.ts"));
+    const QByteArray translated = readFile(QStringLiteral("de.ts"));
+    ASSERT_NE(translated, written);
+    result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.errorText;
+    EXPECT_EQ(readFile(QStringLiteral("de.ts")).toStdString(), translated.toStdString());
+    const QString nulText = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    EXPECT_EQ(dumpMessages(load(QStringLiteral("de.ts"))),
+        QStringLiteral(
+            "|%1||finished|[T(%1)]|src/a.php:2\nC\u000fN|E||finished|[T(E)]|src/a.php:1\n")
+            .arg(nulText));
 }
 
 } // namespace

@@ -42,12 +42,21 @@ QByteArray write(const MessageCatalog &catalog, bool skipUnfinished, bool *ok = 
     return buffer.data();
 }
 
-// The whole file around the given lines of the message table.
-QByteArray compiledFile(
-    const QByteArray &language, const QByteArray &table, const QByteArray &plural = "'en'")
+// The form of every count below 1000 under the rule of English ('en').
+QByteArray englishCounts()
+{
+    return "10" + QByteArray(998, '1');
+}
+
+// The whole file around the given lines of the message table and of the
+// plural index.
+QByteArray compiledFile(const QByteArray &language, const QByteArray &table,
+    const QByteArray &plural = "'en'", const QByteArray &counts = englishCounts(),
+    const QByteArray &plurals = QByteArray())
 {
     return generatedPhpFileMarker() + "\nreturn ['version' => 1, 'language' => " + language
-        + ", 'plural' => " + plural + ", 'messages' => [\n" + table + "]];\n";
+        + ", 'plural' => " + plural + ",\n'counts' => '" + counts + "',\n'messages' => [\n" + table
+        + "],\n'plurals' => [\n" + plurals + "]];\n";
 }
 
 TEST(PhpArrayWriter, WritesNestedLiteral)
@@ -57,6 +66,7 @@ TEST(PhpArrayWriter, WritesNestedLiteral)
         QList<CatalogMessage> messages;
         bool skipUnfinished;
         QByteArray expectedTable;
+        QByteArray expectedPlurals = QByteArray();
     } rows[] = {
         { "documented example",
             { message(finished, "Main", "Help", "", { "Hilfe" }),
@@ -101,7 +111,19 @@ TEST(PhpArrayWriter, WritesNestedLiteral)
                 message(finished, "", "%n byte(s)", "", {}, true) },
             false,
             "'' => [\n'%n file(s)' => ['' => ['%n Datei', '%n Dateien']],\n"
-            "'%n dir(s)' => ['x' => ['%n Ordner']],\n'%n byte(s)' => ['' => []],\n],\n" },
+            "'%n dir(s)' => ['x' => ['%n Ordner']],\n'%n byte(s)' => ['' => []],\n],\n",
+            "'' => [\n'%n file(s)' => [['', ' Datei'], ['', ' Dateien']],\n'%n byte(s)' => "
+            "[],\n],\n" },
+        { "the plural index splits a form at its one %n and leaves the others to the table",
+            { message(
+                  finished, "C", "%n file(s)", "", { "eine Datei", "%n von %n", "", "%%n'" }, true),
+                message(finished, "C", "x", "", { "y" }),
+                message(finished, "D", "%n dir(s)", "", { "%n" }, true) },
+            false,
+            "'C' => [\n'%n file(s)' => ['' => ['eine Datei', '%n von %n', '', '%%n\\'']],\n"
+            "'x' => 'y',\n],\n'D' => [\n'%n dir(s)' => ['' => ['%n']],\n],\n",
+            "'C' => [\n'%n file(s)' => ['eine Datei', null, null, ['%', '\\'']],\n],\n"
+            "'D' => [\n'%n dir(s)' => [['', '']],\n],\n" },
         { "only backslash and quote are escaped; every other byte stays as it is",
             { message(finished, "it's", "C:\\dir\\", "", { "'\\'" }),
                 message(finished, "", "?> <?php echo 1; $x \"{$y}\"", "", { "\n\r\t" }),
@@ -119,7 +141,10 @@ TEST(PhpArrayWriter, WritesNestedLiteral)
         bool ok = false;
         const QByteArray bytes = write(catalogOf(row.messages), row.skipUnfinished, &ok);
         EXPECT_TRUE(ok) << row.name;
-        EXPECT_EQ(compiledFile("'de'", row.expectedTable).toStdString(), bytes.toStdString())
+        EXPECT_EQ(
+            compiledFile("'de'", row.expectedTable, "'en'", englishCounts(), row.expectedPlurals)
+                .toStdString(),
+            bytes.toStdString())
             << row.name;
     }
 }
@@ -128,24 +153,34 @@ TEST(PhpArrayWriter, WritesNestedLiteral)
 // number of forms the TS writer gives a plural message.
 TEST(PhpArrayWriter, WritesTargetLanguageAndPluralRule)
 {
+    // counts: the forms of the counts 0 to 24 by the language's rule; the
+    // runtime's tests compare every count of the table with its rules.
     const struct {
         QString language;
         QByteArray expected;
         QByteArray plural;
+        QByteArray counts;
     } rows[] = {
-        { "", "''", "''" },
-        { "pt_BR", "'pt_BR'", "'fr'" },
-        { "pt_PT", "'pt_PT'", "'en'" },
-        { "x'y", "'x\\'y'", "''" },
-        { "ru", "'ru'", "'ru'" },
-        { "sr_RS", "'sr_RS'", "'ru'" },
-        { "ar", "'ar'", "'ar'" },
-        { "ja", "'ja'", "'ja'" },
-        { "ur", "'ur'", "''" },
+        { "", "''", "''", "0000000000000000000000000" },
+        { "pt_BR", "'pt_BR'", "'fr'", "0011111111111111111111111" },
+        { "pt_PT", "'pt_PT'", "'en'", "1011111111111111111111111" },
+        { "x'y", "'x\\'y'", "''", "0000000000000000000000000" },
+        { "ru", "'ru'", "'ru'", "2011122222222222222220111" },
+        { "sr_RS", "'sr_RS'", "'ru'", "2011122222222222222220111" },
+        { "ar", "'ar'", "'ar'", "0123333333344444444444444" },
+        { "ja", "'ja'", "'ja'", "0000000000000000000000000" },
+        { "ur", "'ur'", "''", "0000000000000000000000000" },
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(compiledFile(row.expected, "", row.plural).toStdString(),
-            write(catalogOf({}, row.language), false).toStdString())
+        const QByteArray bytes = write(catalogOf({}, row.language), false);
+        const qsizetype counts = bytes.indexOf("'counts' => '") + 13;
+        ASSERT_GT(counts, 13) << row.language.toStdString();
+        const QByteArray digits = bytes.mid(counts, bytes.indexOf('\'', counts) - counts);
+        EXPECT_EQ(1000, digits.size()) << row.language.toStdString();
+        EXPECT_EQ(row.counts.toStdString(), digits.left(25).toStdString())
+            << row.language.toStdString();
+        EXPECT_EQ(
+            compiledFile(row.expected, "", row.plural, digits).toStdString(), bytes.toStdString())
             << row.language.toStdString();
     }
 }

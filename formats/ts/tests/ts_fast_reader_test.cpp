@@ -131,6 +131,12 @@ TEST(TsFastReader, SubsetEdges)
             true },
         { "double hyphen in a comment", withMessage("<!-- a -- b -->", plain), false },
         { "element in the context name", "<TS><context><name>a<b/></name></context></TS>", false },
+        { "byte elements in the context name",
+            "<TS><context><name>a<byte value=\"x0\"/>b<byte value=\"xf\"></byte><!--x-->"
+            "<byte value=\"zz\"/></name></context></TS>",
+            true },
+        { "text in a byte element of the context name",
+            "<TS><context><name><byte value=\"xf\">x</byte></name></context></TS>", false },
         { "byte elements",
             withMessage("",
                 message("<source>a<byte value=\"x1b\"/>b<byte value=\"9\"></byte>"
@@ -184,11 +190,12 @@ TEST(TsFastReader, DataFilesTakeTheFastPath)
 }
 
 // A code unit of a random text: mostly letters, sometimes markup characters,
-// control characters (written as byte elements), non-ASCII and surrogates.
+// control characters and U+0000 (written as byte elements), non-ASCII and
+// surrogates.
 char16_t randomUnit(std::mt19937 &random)
 {
     static const char16_t pool[] = { u'a', u'Z', u' ', u'<', u'>', u'&', u'"', u'\'', u'\t', u'\n',
-        u'\r', 0x1b, 0x01, 0xe9, 0x20ac, 0xa0, 0x2762, 0xd83d, 0xde00, 0xfffe, u']' };
+        u'\r', 0x1b, 0x01, 0x00, 0xe9, 0x20ac, 0xa0, 0x2762, 0xd83d, 0xde00, 0xfffe, u']' };
     if (random() % 3 == 0)
         return pool[random() % (sizeof pool / sizeof pool[0])];
     return char16_t('a' + random() % 26);
@@ -211,7 +218,9 @@ MessageCatalog randomCatalogue(std::mt19937 &random)
         catalog.setExtras({ { QStringLiteral("po-header"), randomText(random) } });
     for (int count = int(random() % 6); count > 0; --count) {
         CatalogMessage message;
-        message.setContext(QStringLiteral("Ctx%1").arg(random() % 3));
+        // Contexts hold control characters too (byte elements in the name).
+        message.setContext(QStringLiteral("Ctx%1").arg(random() % 3)
+            + (random() % 4 == 0 ? randomText(random) : QString()));
         message.setSourceText(randomText(random));
         message.setComment(randomText(random));
         message.setType(MessageState(random() % 3));

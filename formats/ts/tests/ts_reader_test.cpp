@@ -116,10 +116,17 @@ TEST(TsReader, Elements)
           "line=\"+2147483647\"/><location line=\"+1\"/><location line=\"-4294967295\"/>"
           "<source>a</source></message></context>",
             "C|a||finished|[]|a.php:2147483647 a.php:-2147483648\n", 1 },
+        // Zero is U+0000; a value that does not parse gives nothing.
         { "<context><name>C</name><message><source>a<byte value=\"x7\"/>b<byte value=\"x0\"/>"
-          "<byte value=\"9\"/><byte value=\"bad\"/><byte value=\"x1F600\"/></source></message>"
-          "</context>",
-            u16(u"C|a\u0007b\t\uF600||finished|[]|\n"), 0 },
+          "<byte value=\"9\"/><byte value=\"bad\"/><byte value=\"x1F600\"/><byte value=\"0\"/>"
+          "<byte/></source></message></context>",
+            u16(u"C|a\u0007b") + QChar(0) + u16(u"\t\uF600") + QChar(0) + u16(u"||finished|[]|\n"),
+            0 },
+        // A context name holds byte elements as a text does; comments in it
+        // are skipped.
+        { "<context><name>C<byte value=\"xf\"/>N<!-- c --><byte value=\"x0\"/></name>"
+          "<message><source>E</source></message></context>",
+            u16(u"C\u000fN") + QChar(0) + QStringLiteral("|E||finished|[]|\n"), 0 },
         { "<context><name>C</name><message><source>S</source><translation variants=\"yes\">"
           "<lengthvariant>long</lengthvariant>\n  <lengthvariant>short</lengthvariant>"
           "</translation></message></context>",
@@ -197,8 +204,9 @@ TEST(TsReader, Errors)
         { tsDocument("<context><message><source>S</source><translation><numerusform/>"
                      "</translation></message></context>"),
             "Unexpected tag <numerusform> at de.ts:4:63" },
-        { tsDocument("<context><name>C<byte value=\"x7\"/></name></context>"),
-            "Expected character data." },
+        { tsDocument("<context><name>C<b/></name></context>"), "Expected character data." },
+        { tsDocument("<context><name>C<byte value=\"x7\"><b/></byte></name></context>"),
+            "Unexpected tag <b> at de.ts:4:37" },
         { tsDocument("<context><message><?php echo 1; ?></message></context>"),
             "Unexpected processing instruction at de.ts:4:34" },
         { head + "<TS><context/></TS>\n<?later?>\n",

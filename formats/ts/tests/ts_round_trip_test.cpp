@@ -78,19 +78,20 @@ TEST(TsRoundTrip, Version11KeepsWhat11Keeps)
     EXPECT_EQ(dumpAttributes(back), "target=fr source= codec=ISO-8859-1 locations=2 extras={}");
 }
 
-// Every character but U+0000 survives in every text field, whatever the
-// version: control characters, a carriage return, the non-characters and
-// lone surrogates, markup characters; in contexts as far as XML allows.
+// Every character survives in every text field and in the context, whatever
+// the version: U+0000 and the other control characters, a carriage return,
+// the non-characters and lone surrogates, markup characters.
 TEST(TsRoundTrip, EveryCharacterOfATextReadsBack)
 {
     QString odd = u16(u"a\u0001\u001b\t\n\r&<>\"'\ufffe\uffff\u00e9\u20ac");
+    odd += QChar(0);
     odd += QChar(0xD800);
     odd += QStringLiteral("x");
     odd += QChar(0xDC00);
     for (const TsVersion version : { TsVersion::Ts20, TsVersion::Ts11 }) {
         MessageCatalog catalog;
         catalog.setLocationStyle(LocationStyle::Omitted);
-        CatalogMessage message(u16(u"Ctx \t\r\n\u20ac&<"), odd, odd + QStringLiteral("c"),
+        CatalogMessage message(u16(u"Ctx \t\r\n\u20ac&<") + odd, odd, odd + QStringLiteral("c"),
             odd + QStringLiteral("u"), QString(), -1, { odd + QStringLiteral("t") });
         message.setId(u16(u"id\t\r\n&\""));
         message.setUtf8(true);
@@ -108,6 +109,66 @@ TEST(TsRoundTrip, EveryCharacterOfATextReadsBack)
         EXPECT_TRUE(ok) << options.diagnosticText().toStdString();
         EXPECT_EQ(dumpMessages(readBack(document)), dumpMessages(catalog))
             << shownDocument(document);
+    }
+}
+
+// Contexts and texts with control characters and U+0000, written and read
+// again by both readers (readDocument compares them): the same catalogue,
+// taken by the fast path, and written again the same bytes; as TS 2.0, as a
+// TS 1.1 UTF-8 message and as a TS 1.1 message in the legacy codec's form.
+TEST(TsRoundTrip, ControlCharactersInContextsAndTextsReadBack)
+{
+    const QString nul(QChar(0));
+    const struct {
+        const char *what;
+        QString context;
+        QString source;
+        QString translation;
+    } rows[] = {
+        { "control character in a context", u16(u"C\u000fN"), QStringLiteral("E"),
+            QStringLiteral("F") },
+        { "U+0000 in a source text", QString(), QStringLiteral("a") + nul + QStringLiteral("b"),
+            QStringLiteral("c") + nul },
+        { "context of nothing but U+0000", nul, nul, nul },
+        { "every control character", QStringLiteral("K") + u16(u"\u0001\u0008\u000b\u001f") + nul,
+            u16(u"\u0001\u0002\u0003\u0004\u0005\u0006\u0007\u0008\u000b\u000c\u000e\u000f")
+                + u16(u"\u0010\u0011\u0012\u0013\u0014\u0015\u0016\u0017\u0018\u0019\u001a")
+                + u16(u"\u001b\u001c\u001d\u001e\u001f\t\n\r"),
+            u16(u"\u001b[0m") },
+        { "non-characters in a context", u16(u"\ufffe\uffff"), QStringLiteral("s"), QString() },
+        { "lone surrogate in a context", QString(QChar(0xDC00)) + nul, QStringLiteral("s"),
+            QStringLiteral("t") },
+    };
+    const struct {
+        TsVersion version;
+        bool utf8;
+    } forms[]
+        = { { TsVersion::Ts20, false }, { TsVersion::Ts11, true }, { TsVersion::Ts11, false } };
+    for (const auto &row : rows) {
+        for (const auto &form : forms) {
+            MessageCatalog catalog;
+            catalog.setTargetLanguage(QStringLiteral("de"));
+            CatalogMessage message = sampleMessage(
+                row.context, row.source, { row.translation }, MessageState::Finished);
+            message.setUtf8(form.utf8);
+            catalog.append(message);
+            CatalogIoOptions options;
+            bool ok = false;
+            const QByteArray document = writeDocument(catalog, options, form.version, &ok);
+            const std::string shown = std::string(row.what) + " " + shownDocument(document);
+            EXPECT_TRUE(ok) << shown << options.diagnosticText().toStdString();
+            const ReadResult result = readDocument(document);
+            EXPECT_TRUE(result.ok) << shown << result.diagnostics.toStdString();
+            EXPECT_TRUE(result.fast) << shown;
+            const MessageCatalog back = readBack(document);
+            ASSERT_EQ(back.messageCount(), 1) << shown;
+            EXPECT_EQ(back.messageAt(0).context(), row.context) << shown;
+            EXPECT_EQ(back.messageAt(0).sourceText(), row.source) << shown;
+            EXPECT_EQ(back.messageAt(0).translations(), QStringList { row.translation }) << shown;
+            CatalogIoOptions again;
+            EXPECT_EQ(firstDifference(document, writeDocument(back, again, form.version)), "")
+                << shown;
+        }
     }
 }
 

@@ -149,6 +149,18 @@ TEST(TsWriter, Documents)
                 + "<context>\n    <name>C</name>\n    <message>\n"
                   "        <source>a<byte value=\"x7\"/>b\tc&#xd;\nd</source>\n"
                   "        <translation></translation>\n    </message>\n</context>\n</TS>\n" },
+        { "control characters and U+0000 in a context name and a source text, 1.1",
+            [](MessageCatalog &catalog, CatalogIoOptions &) {
+                catalog.append(sampleMessage(QStringLiteral("C\u000fN"),
+                    QStringLiteral("a") + QChar(0) + QStringLiteral("b"), { QString(QChar(0)) },
+                    MessageState::Finished));
+            },
+            TsVersion::Ts11,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"1.1\">\n"
+            "<context>\n    <name>C<byte value=\"xf\"/>N</name>\n    <message>\n"
+            "        <source>a<byte value=\"x0\"/>b</source>\n"
+            "        <translation><byte value=\"x0\"/></translation>\n    </message>\n"
+            "</context>\n</TS>\n" },
         { "relative form: a new file gets + and its line; a line -1 in the current file",
             [](MessageCatalog &catalog, CatalogIoOptions &) {
                 catalog.setLocationStyle(LocationStyle::Relative);
@@ -275,8 +287,8 @@ TEST(TsWriter, Documents)
     }
 }
 
-// What a TS file cannot hold in its place stops the write before anything is
-// written; the text names the field and the character.
+// What XML cannot hold in an attribute or an element name stops the write
+// before anything is written; the text names the field and the character.
 TEST(TsWriter, TextsATsFileCannotHoldAreRefused)
 {
     struct Row {
@@ -286,21 +298,6 @@ TEST(TsWriter, TextsATsFileCannotHoldAreRefused)
         QString expected;
     };
     const Row rows[] = {
-        { "control character in a context name",
-            [](MessageCatalog &, CatalogMessage &m) { m.setContext(u16(u"C\u000fN")); },
-            TsVersion::Ts20,
-            "Cannot write TS file: context \"C\\x0fN\" holds U+000f, which a TS file cannot hold "
-            "there" },
-        { "non-character in a context name, 1.1",
-            [](MessageCatalog &, CatalogMessage &m) { m.setContext(u16(u"a\uffff")); },
-            TsVersion::Ts11,
-            u16(u"Cannot write TS file: context \"a\uffff\" holds U+ffff, which a TS file "
-                u"cannot hold there") },
-        { "lone surrogate in a context name",
-            [](MessageCatalog &, CatalogMessage &m) { m.setContext(QString(QChar(0xD800))); },
-            TsVersion::Ts20,
-            QStringLiteral("Cannot write TS file: context \"") + QChar(0xD800)
-                + QStringLiteral("\" holds U+d800, which a TS file cannot hold there") },
         { "control character in a location file name",
             [](MessageCatalog &, CatalogMessage &m) {
                 m.addLocation(QStringLiteral("/p/ok.php"), 1);
@@ -320,18 +317,6 @@ TEST(TsWriter, TextsATsFileCannotHoldAreRefused)
             TsVersion::Ts20,
             "Cannot write TS file: target language \"d\\x1be\" holds U+001b, which a TS file "
             "cannot hold there" },
-        { "U+0000 in a source text",
-            [](MessageCatalog &, CatalogMessage &m) {
-                m.setSourceText(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
-            },
-            TsVersion::Ts11,
-            "Cannot write TS file: source text \"a\\x00b\" holds U+0000, which a TS file cannot "
-            "hold there" },
-        { "U+0000 in a translation",
-            [](MessageCatalog &, CatalogMessage &m) { m.setTranslation(QString(QChar(0))); },
-            TsVersion::Ts20,
-            "Cannot write TS file: translation \"\\x00\" holds U+0000, which a TS file cannot "
-            "hold there" },
         { "space in a message's extra key",
             [](MessageCatalog &, CatalogMessage &m) {
                 m.setExtra(QStringLiteral("a b"), QStringLiteral("v"));

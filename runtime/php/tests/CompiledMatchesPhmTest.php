@@ -135,8 +135,16 @@ final class CompiledMatchesPhmTest extends TestCase
              'translation' => ['%n файл', '%n файла', '%n файлов']],
         ], 'ru'), 'ru');
         $data = include $work->file('ru.phm.php');
-        $this->assertSame(['version' => 1, 'language' => 'ru', 'plural' => 'ru', 'messages' => [
-            'Cart' => ['%n file(s)' => ['' => ['%n файл', '%n файла', '%n файлов']]],
-        ]], $data);
+        $counts = $data['counts'] ?? null;
+        $this->assertIsString($counts);
+        $this->assertSame(['version' => 1, 'language' => 'ru', 'plural' => 'ru', 'counts' => $counts,
+            'messages' => [
+                'Cart' => ['%n file(s)' => ['' => ['%n файл', '%n файла', '%n файлов']]],
+            ],
+            // The plural index: each form split at its "%n".
+            'plurals' => [
+                'Cart' => ['%n file(s)' => [['', ' файл'], ['', ' файла'], ['', ' файлов']]],
+            ],
+        ], $data);
     }
 }

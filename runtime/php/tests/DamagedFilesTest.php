@@ -226,6 +226,27 @@ final class DamagedFilesTest extends TestCase
                 . "'' => ['Open' => ['verb' => $value]]]";
         }
         $files = [];
+        // The plural index and the count table, with wrong types in every
+        // slot, beside a message table that holds the message.
+        $messages = "['Cart' => ['%n item(s)' => ['' => ['%n Artikel', '%n Artikel']]]]";
+        $tables = [];
+        foreach ($values as $value) {
+            $tables["plural index $value"] = "'plurals' => $value";
+            $tables["plural index context table $value"] = "'plurals' => ['Cart' => $value, '' => $value]";
+            $tables["plural index forms $value"] = "'plurals' => ['Cart' => ['%n item(s)' => $value]]";
+            $tables["plural index form $value"]
+                = "'plurals' => ['Cart' => ['%n item(s)' => [$value, $value, $value]]]";
+            $tables["plural index pair $value"]
+                = "'plurals' => ['Cart' => ['%n item(s)' => [[$value, $value], ['x', $value], [$value, 'x']]]]";
+            $tables["counts $value"] = "'counts' => $value, 'plurals' => ['Cart' => ['%n item(s)' => ['a', 'b']]]";
+        }
+        foreach (["'x1'", "'9'", "'-'", "'1.5'", "' 1'", "'1x'", "'\\0'"] as $value) {
+            $tables["counts $value"] = "'counts' => $value, 'plurals' => ['Cart' => ['%n item(s)' => ['a', 'b']]]";
+        }
+        foreach ($tables as $name => $table) {
+            $files[$name] = ["<?php\nreturn ['version' => 1, 'language' => 5, 'plural' => 'en', "
+                             . "$table, 'messages' => $messages];\n"];
+        }
         foreach ($cases as $name => $messages) {
             $files[$name] = ["<?php\nreturn ['version' => 1, 'language' => 5, 'plural' => [], "
                              . "'messages' => $messages];\n"];

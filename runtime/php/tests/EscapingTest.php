@@ -1,6 +1,7 @@
 <?php
 // Texts that try to leave the PHP string literal come back exactly and run
-// nothing: written by phrasebake into the compiled file, and by the runtime
+// nothing, NUL and control characters in contexts and texts included:
+// written by phrasebake into the compiled file, and by the runtime
 // into the compiled copy of a PHM file (which can hold any bytes, NUL and
 // invalid UTF-8 included).
 
@@ -25,6 +26,11 @@ final class EscapingTest extends TestCase
         "\$x {\$y} \"\\n\"",
         "<?= 'ran' ?>",
         "line\nbreak\ttab\x7f",
+        // Byte elements in the TS file, NUL inside the single-quoted literal.
+        "nul\0byte",
+        "\0",
+        "control\x01\x0f\x1b",
+        "\0'\0\\\0",
     ];
 
     public function testCompiledFileReturnsTextsExactly(): void
@@ -55,8 +61,7 @@ final class EscapingTest extends TestCase
     public function testCompiledCopyReturnsBytesExactly(): void
     {
         $work = new WorkDirectory();
-        $texts = [...self::HOSTILE, "nul\0byte", "\0", "\xff\xfe invalid \xc3\x28 UTF-8 \xed\xa0\x80",
-                  "\xc3"];
+        $texts = [...self::HOSTILE, "\xff\xfe invalid \xc3\x28 UTF-8 \xed\xa0\x80", "\xc3"];
         $contexts = [];
         $buckets = [];
         foreach ($texts as $i => $text) {

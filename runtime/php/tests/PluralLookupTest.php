@@ -9,6 +9,7 @@ namespace PhmTranslatorTests;
 
 use PHPUnit\Framework\TestCase;
 use PhmTranslator;
+use PluralRules;
 
 final class PluralLookupTest extends TestCase
 {
@@ -24,6 +25,9 @@ final class PluralLookupTest extends TestCase
             ['context' => 'Files', 'source' => '%n link(s)', 'translation' => ['', '', ''],
              'type' => 'unfinished'],
             ['context' => 'Files', 'source' => 'Copy %n times', 'translation' => 'Копировать %n раз'],
+            // A form without "%n", one with it twice, one with it at the end.
+            ['context' => 'Files', 'source' => '%n copy(s)',
+             'translation' => ['одна копия', '%n копии из %n', 'копий: %n']],
         ], 'ru'), 'ru');
     }
 
@@ -60,6 +64,9 @@ final class PluralLookupTest extends TestCase
             ['%n drive(s)', 7, '7 drive(s)'], // unknown
             ['Copy %n times', 3, 'Копировать 3 раз'], // not a plural message: its one text
             ['%n and %n', 2, '2 and 2'], // every %n
+            ['%n copy(s)', 1, 'одна копия'], ['%n copy(s)', 21, 'одна копия'],
+            ['%n copy(s)', 3, '3 копии из 3'], ['%n copy(s)', 5, 'копий: 5'],
+            ['%n copy(s)', 1005, 'копий: 1005'], ['%n copy(s)', -3, '-3 копии из -3'],
         ];
         foreach ($rows as [$source, $n, $expected]) {
             $this->assertSame($expected, $translator->translate('Files', $source, null, $n), $source);
@@ -104,6 +111,53 @@ final class PluralLookupTest extends TestCase
                 $this->assertSame(str_replace('%n', (string) $n, $forms[$form]),
                     $translator->translate('C', '%n file(s)', null, $n), "$language $n");
             }
+        }
+    }
+
+    /**
+     * The compiled file lists the form of every small count; each agrees
+     * with the rule the runtime evaluates, for every rule of the table.
+     */
+    public function testCountTableAgreesWithTheRules(): void
+    {
+        preg_match_all("/^\\s*'([a-z]+)' => /m", file_get_contents(__DIR__ . '/../PluralRules.php'),
+                       $keys);
+        $this->assertGreaterThan(10, count($keys[1]));
+        $work = new WorkDirectory();
+        foreach ($keys[1] as $rule) {
+            $work->compile(new Catalogue([], $rule), $rule);
+            $data = include $work->file("$rule.phm.php");
+            $this->assertSame($rule, $data['plural']);
+            $expected = '';
+            for ($n = 0; $n < 1000; ++$n) {
+                $expected .= PluralRules::formIndex($rule, $n);
+            }
+            $this->assertSame($expected, $data['counts'], $rule);
+        }
+    }
+
+    /**
+     * A compiled file written before the count table and the plural index
+     * gives the same answers, from its message table alone.
+     */
+    public function testFilesWithoutThePluralTablesGiveTheSameAnswers(): void
+    {
+        $work = new WorkDirectory();
+        $this->compileRussian($work);
+        $data = include $work->file('ru.phm.php');
+        unset($data['counts'], $data['plurals']);
+        $older = $work->write('older.php', '<?php return ' . var_export($data, true) . ";\n");
+        $current = PhmTranslator::fromFile($work->file('ru.phm.php'));
+        $translator = PhmTranslator::fromFile($older);
+        $sources = ['%n file(s)', '%n folder(s)', '%n link(s)', 'Copy %n times', '%n copy(s)',
+                    '%n drive(s)'];
+        foreach ($sources as $source) {
+            foreach ([0, 1, 2, 3, 5, 11, 21, 22, 25, 101, 111, 999, 1000, 1000001, -1, -22] as $n) {
+                $this->assertSame($current->translate('Files', $source, null, $n),
+                    $translator->translate('Files', $source, null, $n), "$source $n");
+            }
+            $this->assertSame($current->translate('Files', $source),
+                $translator->translate('Files', $source), $source);
         }
     }
 }

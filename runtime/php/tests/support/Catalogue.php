@@ -96,10 +96,10 @@ final class Catalogue
         return null;
     }
 
-    /** XML text; control characters as the byte elements of TS files. */
+    /** XML text; control characters and NUL as the byte elements of TS files. */
     private static function escape(string $text): string
     {
-        return preg_replace_callback('/[\x01-\x08\x0b\x0c\x0e-\x1f]/',
+        return preg_replace_callback('/[\x00-\x08\x0b\x0c\x0e-\x1f]/',
             fn (array $match): string => sprintf('<byte value="x%x"/>', ord($match[0])),
             htmlspecialchars($text, ENT_XML1 | ENT_QUOTES, 'UTF-8'));
     }
