@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 
 #include <cerrno>
 #include <cstdlib>
@@ -247,4 +248,16 @@ SaveOutcome saveFileContents(
         return fail(writeErrorText(fileName, errno));
     syncDirectory(directory);
     return SaveOutcome::Written;
+}
+
+bool writeAllToDevice(QIODevice &device, const char *data, qint64 length)
+{
+    while (length > 0) {
+        const qint64 written = device.write(data, length);
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= written;
+    }
+    return true;
 }

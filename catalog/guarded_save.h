@@ -62,3 +62,10 @@ SaveOutcome saveFileContents(
 // Writes all bytes to the descriptor, retrying short and interrupted writes.
 // False with errno set by the write that failed.
 bool writeAll(int descriptor, const char *data, qint64 length);
+
+class QIODevice;
+
+// The same for a device that savers write to: a short write is not yet a
+// failure (a file at a limit takes what fits, and the next write reports the
+// error, which stays on the device). False when the device refuses a write.
+bool writeAllToDevice(QIODevice &device, const char *data, qint64 length);

@@ -3,6 +3,7 @@
 #include "formats/phm/php_array_writer.h"
 
 #include "catalog/catalog_io_options.h"
+#include "catalog/guarded_save.h"
 #include "catalog/message_catalog.h"
 #include "catalog/plural_rules.h"
 #include "formats/phm/compiled_message_selection.h"
@@ -103,18 +104,8 @@ private:
 
     void flush()
     {
-        const char *bytes = m_buffer.constData();
-        qsizetype length = m_buffer.size();
-        // A short write is not a failure; only a refused one is.
-        while (!m_failed && length > 0) {
-            const qint64 written = m_device.write(bytes, length);
-            if (written <= 0) {
-                m_failed = true;
-            } else {
-                bytes += written;
-                length -= written;
-            }
-        }
+        if (!m_failed)
+            m_failed = !writeAllToDevice(m_device, m_buffer.constData(), m_buffer.size());
         m_buffer.clear();
     }
 

@@ -1,6 +1,8 @@
 // SerializeWriter: chunked output of PHP serialize() notation.
 #include "formats/phm/php_serialize_writer.h"
 
+#include "catalog/guarded_save.h"
+
 #include <QIODevice>
 
 #include <charconv>
@@ -111,16 +113,6 @@ void SerializeWriter::flush()
 
 void SerializeWriter::writeToDevice(const char *bytes, qsizetype length)
 {
-    // A short write is not yet a failure: a file that reaches a limit takes
-    // what fits, and only the next write reports the error (and leaves it
-    // on the device, where the caller finds it).
-    while (!m_failed && length > 0) {
-        const qint64 written = m_device.write(bytes, length);
-        if (written <= 0) {
-            m_failed = true;
-        } else {
-            bytes += written;
-            length -= written;
-        }
-    }
+    if (!m_failed)
+        m_failed = !writeAllToDevice(m_device, bytes, length);
 }

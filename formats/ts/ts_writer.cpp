@@ -4,6 +4,7 @@
 #include "formats/ts/ts_writer.h"
 
 #include "catalog/catalog_io_options.h"
+#include "catalog/guarded_save.h"
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_text_escaping.h"
 
@@ -493,18 +494,10 @@ void TsDocumentWriter::flush()
     // takes what fits, and only the next write fails with the device's
     // reason. A failed write would leave a cut document behind a true
     // result; it is reported, and nothing more is written.
-    const char *data = m_buffer.constData();
-    qint64 remaining = m_buffer.size();
-    while (!m_writeFailed && remaining > 0) {
-        const qint64 written = m_device.write(data, remaining);
-        if (written <= 0) {
-            m_writeFailed = true;
-            m_options.addDiagnostic(
-                QStringLiteral("Cannot write TS file: %1").arg(m_device.errorString()));
-        } else {
-            data += written;
-            remaining -= written;
-        }
+    if (!m_writeFailed && !writeAllToDevice(m_device, m_buffer.constData(), m_buffer.size())) {
+        m_writeFailed = true;
+        m_options.addDiagnostic(
+            QStringLiteral("Cannot write TS file: %1").arg(m_device.errorString()));
     }
     m_buffer.resize(0);
 }

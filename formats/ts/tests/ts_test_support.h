@@ -10,6 +10,7 @@
 #include "formats/ts/ts_reader.h"
 #include "formats/ts/ts_writer.h"
 #include "tests/support/catalog_dump.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/stderr_capture.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,6 @@
 #include <string>
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tstest {
 
