@@ -26,6 +26,11 @@ bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
     return true;
 }
 
+QString phpArrayFileNameFor(const QString &phmFileName)
+{
+    return phmFileName + QLatin1String(".php");
+}
+
 QString phmFileNameFor(const QString &tsFileName)
 {
     QString name = tsFileName;
@@ -70,7 +75,7 @@ bool releaseCatalog(
         printWarning(options.diagnosticText());
 
     if (settings.phpArray) {
-        const QString phpName = outputName + QLatin1String(".php");
+        const QString phpName = phpArrayFileNameFor(outputName);
         CatalogIoOptions phpOptions;
         phpOptions.skipUnfinished = settings.ignoreUnfinished;
         if (!savePhpArrayFile(catalog, phpName, phpOptions)) {
@@ -141,8 +146,15 @@ int runRelease(const QStringList &arguments)
         return names;
     }();
     if (settings.phpArray) {
+        // A compiled file has no place beside standard output ("-.php" in
+        // the working directory would surprise everyone).
+        if (combined && settings.phmOutputName == QLatin1String("-")) {
+            printWarning(QStringLiteral("phrasebake error: -phparray needs a PHM file name, not "
+                                        "standard output\n"));
+            return 1;
+        }
         for (qsizetype i = 0, count = outputs.size(); i < count; ++i)
-            outputs.append(outputs.at(i) + QLatin1String(".php"));
+            outputs.append(phpArrayFileNameFor(outputs.at(i)));
     }
     for (const QString &output : outputs) {
         if (!inputBehindOutput(output, inputs).isEmpty()) {

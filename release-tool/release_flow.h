@@ -23,6 +23,10 @@ bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName);
 // dot, then ".phm" is appended: de.ts -> de.phm, de.TS -> de.TS.phm.
 QString phmFileNameFor(const QString &tsFileName);
 
+// The compiled PHP file that -phparray writes beside a PHM file: its name
+// with ".php" appended (de.phm -> de.phm.php).
+QString phpArrayFileNameFor(const QString &phmFileName);
+
 // Drops duplicates (and warns about them), optionally translations equal to
 // their source text, and saves the catalogue as PHM to outputName ("-" is
 // standard output), then with -phparray as a compiled PHP file to outputName

@@ -701,6 +701,14 @@ TEST_F(Phrasebake, PhpArraySaveFailures)
         blocked.standardError.toStdString());
     ASSERT_TRUE(QDir(path(".")).rmdir("de.phm.php"));
 
+    // Standard output has no name to put the compiled file beside.
+    const ProgramRun toStdout = run({ "-silent", "-phparray", "de.ts", "-phm", "-" });
+    EXPECT_EQ(1, toStdout.status);
+    EXPECT_EQ("phrasebake error: -phparray needs a PHM file name, not standard output\n\n",
+        toStdout.standardError.toStdString());
+    EXPECT_EQ("", toStdout.standardOutput.toStdString());
+    EXPECT_FALSE(QFile::exists(path("-.php")));
+
     // A write that fails in the middle keeps the earlier compiled file.
     ASSERT_EQ(0, run({ "-silent", "-phparray", "de.ts" }).status);
     const QByteArray earlier = readFile("de.phm.php");
