@@ -56,8 +56,10 @@ private:
     bool readText(QString &text);
     // A byte element at its start tag (false for any other element).
     bool readByte(QString &text);
-    bool readName(QString &text);
-    bool readElementText(QString &text);
+    // Plain element text with comments skipped, as QXmlStreamReader's
+    // readElementText gives it; a context name also takes byte elements.
+    enum class ByteElements { Refused, Taken };
+    bool readPlainText(QString &text, ByteElements bytes);
     bool isExtraStart() const { return m_xml.name().startsWith("extra-"); }
     QString extraKey() const
     {
@@ -108,7 +110,7 @@ bool FastTsReader::readTs(FastResult &result)
         case Token::Start:
             if (m_xml.name().is("defaultcodec")) {
                 QString codec;
-                if (!readElementText(codec))
+                if (!readPlainText(codec, ByteElements::Refused))
                     return false;
                 if (!codec.isEmpty())
                     result.codecs.append(codec.toLatin1());
@@ -145,7 +147,7 @@ bool FastTsReader::readContext(FastResult &result)
             return false;
         case Token::Start:
             if (m_xml.name().is("name")) {
-                if (!readName(contextName))
+                if (!readPlainText(contextName, ByteElements::Taken))
                     return false;
             } else if (m_xml.name().is("message")) {
                 if (!readMessage(result, contextName))
@@ -412,10 +414,8 @@ bool FastTsReader::readByte(QString &text)
     return m_xml.next() == Token::End;
 }
 
-bool FastTsReader::readName(QString &text)
+bool FastTsReader::readPlainText(QString &text, ByteElements bytes)
 {
-    // The reference reader's rule for a context name: text and byte
-    // elements, comments skipped.
     text.clear();
     for (;;) {
         switch (m_xml.next()) {
@@ -427,29 +427,9 @@ bool FastTsReader::readName(QString &text)
         case Token::Comment:
             break;
         case Token::Start:
-            if (!readByte(text))
+            if (bytes == ByteElements::Refused || !readByte(text))
                 return false;
             break;
-        case Token::GiveUp:
-            return false;
-        }
-    }
-}
-
-bool FastTsReader::readElementText(QString &text)
-{
-    // QXmlStreamReader::readElementText: text only, comments skipped.
-    text.clear();
-    for (;;) {
-        switch (m_xml.next()) {
-        case Token::End:
-            return true;
-        case Token::Text:
-            text += m_xml.decodedText();
-            break;
-        case Token::Comment:
-            break;
-        case Token::Start:
         case Token::GiveUp:
             return false;
         }
