@@ -44,20 +44,26 @@ final class PhmTranslator
      */
     private array $messages = [];
     /**
-     * The compiled file's index of plural messages without comment:
-     * context => source => forms (see php_array_writer.h); may be empty.
+     * Everything the compiled file returned; what lookups of plural
+     * messages and language() need is taken from it when first asked for.
      * @var array<int|string, mixed>
      */
-    private array $plurals = [];
+    private array $compiled = [];
+    /**
+     * The compiled file's index of plural messages without comment:
+     * context => source => forms (see php_array_writer.h); null until the
+     * first plural lookup takes it from $compiled, empty when there is none.
+     * @var array<int|string, mixed>|null
+     */
+    private ?array $plurals = null;
     /**
      * The form index of each small count as the digit at the count's
      * position (from the compiled file; counts beyond it, and files without
-     * it, ask PluralRules).
+     * it, ask PluralRules). Set with $plurals.
      */
     private string $countForms = '';
     /** The key of the target language's plural rule (see PluralRules). */
     private string $pluralRule = '';
-    private string $language = '';
     /**
      * The tables of a PHM file: [hash => bucket, contexts]; null for the
      * compiled layout.
@@ -96,29 +102,15 @@ final class PhmTranslator
                 $error = self::describeThrown($path, $exception);
                 return null;
             }
-            // Only what a lookup needs is taken, each table checked to be an
-            // array; the plural tables are optional (files written before
-            // them have none) and ignored when they hold something else.
+            // The message table is checked to be an array here; the plural
+            // tables are optional (files written before them have none),
+            // taken by the first plural lookup and ignored when they hold
+            // something else.
             if (is_array($data) && ($data['version'] ?? null) === self::COMPILED_VERSION
                 && is_array($messages = $data['messages'] ?? null)) {
                 $translator = new self();
                 $translator->messages = $messages;
-                $plurals = $data['plurals'] ?? null;
-                if (is_array($plurals)) {
-                    $translator->plurals = $plurals;
-                }
-                $countForms = $data['counts'] ?? null;
-                if (is_string($countForms)) {
-                    $translator->countForms = $countForms;
-                }
-                $rule = $data['plural'] ?? null;
-                if (is_string($rule)) {
-                    $translator->pluralRule = $rule;
-                }
-                $language = $data['language'] ?? null;
-                if (is_string($language)) {
-                    $translator->language = $language;
-                }
+                $translator->compiled = $data;
                 return $translator;
             }
             $error = self::describeNotCompiled($path, $data);
@@ -220,22 +212,19 @@ final class PhmTranslator
         } elseif ($comment === null && $n >= 0) {
             // A plural lookup without comment, through the file's index of
             // plural messages. The form index of a small count is a digit of
-            // the file's count table; the form is the text when it holds no
-            // "%n", the text around its one "%n" when it is a pair.
-            $sources = $this->plurals[$context ?? ''] ?? null;
+            // the file's count table; the form is the text around its one
+            // "%n" when it is a pair, the text itself when it holds no "%n".
+            $sources = ($this->plurals ?? $this->pluralTables())[$context ?? ''] ?? null;
             $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
             if (is_array($entry)) {
                 $entry = $entry[$this->countForms[$n]
                                 ?? PluralRules::formIndex($this->pluralRule, $n)] ?? null;
-                if (is_string($entry)) {
-                    return $entry;
-                }
                 if (is_array($entry)) {
-                    $before = $entry[0] ?? null;
-                    $after = $entry[1] ?? null;
-                    if (is_string($before) && is_string($after)) {
-                        return $before . $n . $after;
+                    if (is_string($entry[0] ?? null) && is_string($entry[1] ?? null)) {
+                        return "{$entry[0]}$n{$entry[1]}";
                     }
+                } elseif (is_string($entry)) {
+                    return $entry;
                 }
             } elseif ($entry === null) {
                 // Not in the index: when the message table has no such
@@ -275,7 +264,8 @@ final class PhmTranslator
      */
     public function language(): string
     {
-        return $this->language;
+        $language = $this->compiled['language'] ?? null;
+        return is_string($language) ? $language : '';
     }
 
     /**
@@ -334,6 +324,9 @@ final class PhmTranslator
     private function plural(string $context, string $sourceText, string $comment, int $n): string
     {
         if ($this->phm === null) {
+            if ($this->plurals === null) {
+                $this->pluralTables();
+            }
             $sources = $this->messages[$context] ?? null;
             $entry = is_array($sources) ? $sources[$sourceText] ?? null : null;
             if (is_array($entry)) {
@@ -351,6 +344,22 @@ final class PhmTranslator
         }
         return str_replace('%n', (string) $n,
             is_string($text) && $text !== '' ? $text : $sourceText);
+    }
+
+    /**
+     * Takes the plural index, the count table and the rule key from the
+     * compiled file, each ignored when it holds something else; returns the
+     * index.
+     * @return array<int|string, mixed>
+     */
+    private function pluralTables(): array
+    {
+        $counts = $this->compiled['counts'] ?? null;
+        $this->countForms = is_string($counts) ? $counts : '';
+        $rule = $this->compiled['plural'] ?? null;
+        $this->pluralRule = is_string($rule) ? $rule : '';
+        $plurals = $this->compiled['plurals'] ?? null;
+        return $this->plurals = is_array($plurals) ? $plurals : [];
     }
 
     /** The non-empty translation of the message, or null. */
