@@ -220,8 +220,10 @@ final class PhmTranslator
                 $entry = $entry[$this->countForms[$n]
                                 ?? PluralRules::formIndex($this->pluralRule, $n)] ?? null;
                 if (is_array($entry)) {
-                    if (is_string($entry[0] ?? null) && is_string($entry[1] ?? null)) {
-                        return "{$entry[0]}$n{$entry[1]}";
+                    $before = $entry[0] ?? null;
+                    $after = $entry[1] ?? null;
+                    if (is_string($before) && is_string($after)) {
+                        return $before . $n . $after;
                     }
                 } elseif (is_string($entry)) {
                     return $entry;
