@@ -9,9 +9,9 @@
 //       plural lookups: 45 numerus messages with a count, 5 missing) from
 //       WORK/bench_SIZE.phm.php
 //   php php_runtime_bench.php run WORK SIZE
-//       runs the methods compiled, phm, bare, bare-inline, gettext and
-//       compiled-plural (the compiled file with the plural lookups) in
-//       turns; prints one JSON line per method with the median time of a
+//       runs the methods compiled, phm, bare, bare-inline, gettext,
+//       compiled-plural (the compiled file with the plural lookups) and
+//       gettext-plural (ngettext with the same lookups) in turns; prints one JSON line per method with the median time of a
 //       request in its fastest batch and the median over all batches, in
 //       microseconds, the largest heap growth of a request in bytes and a
 //       checksum of the answers.
@@ -86,6 +86,7 @@ function bareLookup(array $messages, string $context, string $source): string
 $lookups = json_decode(file_get_contents("$work/lookups_$size.json"), true);
 $pluralLookups = json_decode(file_get_contents("$work/plural_$size.json"), true);
 $keys = array_map(fn (array $l): string => $l[0] . "\x04" . $l[1], $lookups);
+$pluralKeys = array_map(fn (array $l): array => [$l[0] . "\x04" . $l[1], $l[2]], $pluralLookups);
 // The file names are made once, so that a request spends nothing on them.
 $compiledFile = "$work/bench_$size.phm.php";
 $phmFile = "$work/bench_$size.phm";
@@ -153,6 +154,18 @@ $requests = [
         }
         return $answer;
     },
+    // gettext's plural lookup as a PHP page makes it: ngettext() with the
+    // count, then the count put in. The test catalogue's plural source is
+    // its singular source, so one key serves both.
+    'gettext-plural' => function () use ($domain, $moDirectory, $pluralKeys): string {
+        bindtextdomain($domain, $moDirectory);
+        textdomain($domain);
+        $answer = '';
+        foreach ($pluralKeys as [$key, $n]) {
+            $answer = str_replace('%n', (string) $n, ngettext($key, $key, $n));
+        }
+        return $answer;
+    },
 ];
 
 // Every answer once, outside the timing, so that all methods can be seen to
@@ -171,6 +184,10 @@ foreach ($lookups as $i => [$context, $source]) {
 foreach ($pluralLookups as [$context, $source, $n]) {
     $answers['compiled-plural'][] = PhmTranslator::fromFile($compiledFile)
         ->translate($context, $source, null, $n);
+    $key = $context . "\x04" . $source;
+    $gettext = ngettext($key, $key, $n);
+    $answers['gettext-plural'][] = str_replace('%n', (string) $n,
+        $gettext === $key ? $source : $gettext);
 }
 
 // The methods take turns in short batches, so that a busy moment of the
