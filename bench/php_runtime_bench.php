@@ -46,13 +46,17 @@ if ($mode === 'prepare') {
         }
     }
     file_put_contents("$work/bare_$size.php", '<?php return ' . var_export($bare, true) . ";\n");
-    // Only messages that gettext translates too, so that every method has
+    // Only messages that gettext translates too (it leaves out what the TS
+    // file has unfinished, phrasebake does not), so that every method has
     // the same answers to give.
     setlocale(LC_ALL, 'C.UTF-8');
     putenv('LANGUAGE=de');
     bindtextdomain("bench_$size", "$work/mo");
     $candidates = array_values(array_filter($candidates, fn (array $m): bool
         => dgettext("bench_$size", $m[0] . "\x04" . $m[1]) !== $m[0] . "\x04" . $m[1]));
+    $numerus = array_values(array_filter($numerus, fn (array $m): bool
+        => dngettext("bench_$size", $m[0] . "\x04" . $m[1], $m[0] . "\x04" . $m[1], 2)
+           !== $m[0] . "\x04" . $m[1]));
     mt_srand(7);
     $lookups = [];
     for ($i = 0; $i < 45; ++$i) {
