@@ -273,8 +273,11 @@ void FastTsReader::addLocation(FastResult &result, SourceLocationList &locations
     };
     const LineAttribute lineAttribute = parseLineAttribute(lineText);
     if (lineAttribute.kind == LineAttribute::Missing) {
+        // As in the reference reader: no line says nothing of the form once
+        // a location with a line has said it.
         locations.append(SourceLocation { fileName, -1 });
-        setStyle(LocationStyle::Relative);
+        if (!result.hasLocationStyle)
+            setStyle(LocationStyle::Relative);
         return;
     }
     if (lineAttribute.kind == LineAttribute::Invalid)

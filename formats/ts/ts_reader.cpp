@@ -286,8 +286,13 @@ void TsFileReader::addLocation(MessageCatalog &catalog, SourceLocationList &loca
     const LineAttribute lineAttribute = parseLineAttribute(lineText);
     switch (lineAttribute.kind) {
     case LineAttribute::Missing:
+        // Both forms write a location without a line this way, so it says
+        // nothing of the form while a location with a line has said it:
+        // otherwise an absolute document whose last location has no line
+        // would read back as relative and be rewritten so.
         locations.append(SourceLocation { fileName, -1 });
-        catalog.setLocationStyle(LocationStyle::Relative);
+        if (catalog.locationStyle() == LocationStyle::Omitted)
+            catalog.setLocationStyle(LocationStyle::Relative);
         return;
     case LineAttribute::Invalid:
         return;

@@ -105,6 +105,15 @@ TEST(TsReader, Elements)
           "<location filename=\"b.php\"/><location line=\"x\"/><location line=\"4\"/>"
           "<source>a</source></message></context>",
             "C|a||finished|[]|a.php:1 b.php:-1 b.php:4\n", 2 },
+        // Both forms write a location without a line alike, so one decides
+        // the style only where no location with a line has.
+        { "<context><name>C</name><message><location filename=\"a.php\" line=\"3\"/>"
+          "<source>a</source></message><message><location filename=\"a.php\"/>"
+          "<source>b</source></message></context>",
+            "C|a||finished|[]|a.php:3\nC|b||finished|[]|a.php:-1\n", 2 },
+        { "<context><name>C</name><message><location filename=\"a.php\"/>"
+          "<location filename=\"a.php\"/><source>a</source></message></context>",
+            "C|a||finished|[]|a.php:-1 a.php:-1\n", 1 },
         // Only a message's first location changes the document's current file.
         { "<context><name>C</name><message><location filename=\"a.php\" line=\"+1\"/>"
           "<location filename=\"b.php\" line=\"+2\"/><location line=\"+3\"/>"

@@ -247,6 +247,32 @@ TEST(TsRoundTrip, DocumentsReadAndWrittenAgainAreUnchanged)
     }
 }
 
+// A location without a line is written alike in both forms; as the last of a
+// document it must not turn an absolute document into a relative one.
+TEST(TsRoundTrip, LastLocationWithoutLineKeepsTheStyle)
+{
+    for (const LocationStyle style : { LocationStyle::Relative, LocationStyle::Absolute }) {
+        MessageCatalog catalog;
+        catalog.setLocationStyle(style);
+        CatalogMessage first = sampleMessage(QStringLiteral("C"), QStringLiteral("a"),
+            { QStringLiteral("A") }, MessageState::Finished);
+        first.addLocation(QStringLiteral("/p/src/a.php"), 3);
+        CatalogMessage second = sampleMessage(QStringLiteral("C"), QStringLiteral("b"),
+            { QStringLiteral("B") }, MessageState::Finished);
+        second.addLocation(QStringLiteral("/p/src/a.php"), -1);
+        catalog.append(first);
+        catalog.append(second);
+        CatalogIoOptions options;
+        options.outputDir = QDir(QStringLiteral("/p/ts"));
+        const QByteArray document = writeDocument(catalog, options, TsVersion::Ts20);
+        const MessageCatalog back = readBack(document);
+        EXPECT_EQ(back.locationStyle(), style) << document.toStdString();
+        CatalogIoOptions again;
+        again.outputDir = options.outputDir;
+        EXPECT_EQ(firstDifference(document, writeDocument(back, again, TsVersion::Ts20)), "");
+    }
+}
+
 TEST(TsRoundTrip, LargeCatalogueAcrossBufferFlushes)
 {
     MessageCatalog original;
