@@ -116,6 +116,10 @@ final class PhmTranslator
             $error = self::describeNotCompiled($path, $data);
             return null;
         }
+        if (self::namesNoFile($path)) {
+            $error = "$path: missing";
+            return null;
+        }
         if ($cacheDirectory !== null) {
             return self::fromCachedPhm($path, $cacheDirectory, $error);
         }
@@ -459,9 +463,23 @@ final class PhmTranslator
         return "$path: not a translation file: " . $exception->getMessage();
     }
 
+    /**
+     * Whether no file can have this name: PHP's file functions throw for an
+     * empty name or one holding a NUL byte (a locale taken from a request,
+     * say) instead of failing, so such a name is taken as missing before any
+     * of them sees it.
+     */
+    private static function namesNoFile(string $path): bool
+    {
+        return $path === '' || str_contains($path, "\0");
+    }
+
     /** Why what a compiled file returned is not a compiled catalogue. */
     private static function describeNotCompiled(string $path, mixed $data): string
     {
+        if (self::namesNoFile($path)) {
+            return "$path: missing";
+        }
         if ($data === false && (!is_file($path) || !is_readable($path))) {
             return self::describeUnopened($path);
         }
@@ -612,6 +630,9 @@ final class PhmTranslator
     /** Why the directory may not hold code, or null when it may. */
     private static function cacheDirectoryRefusal(string $directory): ?string
     {
+        if (self::namesNoFile($directory)) {
+            return 'not a directory';
+        }
         clearstatcache(true, $directory);
         if (!is_dir($directory)) {
             return 'not a directory';

@@ -129,6 +129,27 @@ final class DamagedFilesTest extends TestCase
         $this->assertSame('PHM data: damaged', $error);
     }
 
+    /**
+     * Names no file can have, as a locale from a request can make them, are
+     * missing files: PHP's file functions would throw for them.
+     */
+    public function testNamesNoFileCanHaveAreMissing(): void
+    {
+        $this->compileSmall();
+        foreach (['', "\0", "de\0.php", "de\0.phm", $this->work->file('de.phm') . "\0.php"] as $path) {
+            $this->assertNull(PhmTranslator::fromFile($path, $error), json_encode($path));
+            $this->assertSame("$path: missing", $error, json_encode($path));
+        }
+        mkdir($this->work->file('cache'), 0700);
+        $this->assertNull(PhmTranslator::fromFile("\0", $error, $this->work->file('cache')));
+        $this->assertSame("\0: missing", $error);
+        $this->assertNull(PhmTranslator::fromFile($this->work->file('de.phm'), $error, "cache\0"));
+        $this->assertSame("cache\0: cache directory refused: not a directory", $error);
+        $translator = PhmTranslator::forLocale($this->work->file('%s.phm.php'), "de\0", $error);
+        $this->assertNull($error);
+        $this->assertSame('Help', $translator->translate('Main', 'Help'));
+    }
+
     public function testUnreadableFilesAreNamed(): void
     {
         if (function_exists('posix_geteuid') && posix_geteuid() === 0) {
