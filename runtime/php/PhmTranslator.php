@@ -149,7 +149,9 @@ final class PhmTranslator
      * The translator for a locale: tries the file named by $pattern with "%s"
      * replaced by the locale (de_AT), then by its language alone (de), and
      * gives an untranslated() translator when neither loads. "de-AT",
-     * "de_AT.UTF-8" and "de_AT@euro" count as "de_AT". $error is null when a
+     * "de_AT.UTF-8" and "de_AT@euro" count as "de_AT"; a locale that holds
+     * anything but letters and digits in parts joined by '_' then (a path,
+     * a stream) loads no file. $error is null when a
      * file loaded or none existed, else the failures joined with "; ".
      */
     public static function forLocale(string $pattern, string $locale, ?string &$error = null,
@@ -431,7 +433,14 @@ final class PhmTranslator
     private static function localeCandidates(string $locale): array
     {
         $locale = str_replace('-', '_', preg_replace('/[.@].*$/s', '', $locale));
-        $candidates = $locale === '' ? [] : [$locale];
+        // The locale becomes part of a file name, and it often comes from a
+        // request: only what locales are made of, letters and digits in
+        // parts joined by '_', may reach the name, so that no locale names
+        // a file outside the pattern's place or another stream.
+        if (preg_match('/^[A-Za-z0-9]+(?:_[A-Za-z0-9]+)*$/D', $locale) !== 1) {
+            return [];
+        }
+        $candidates = [$locale];
         $separator = strpos($locale, '_');
         if ($separator !== false && $separator > 0) {
             $candidates[] = substr($locale, 0, $separator);

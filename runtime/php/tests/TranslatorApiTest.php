@@ -81,6 +81,22 @@ final class TranslatorApiTest extends TestCase
             $this->assertSame($expected, $translator->translate('Main', 'Hello'), $locale);
             $this->assertSame($expectedError, $error, $locale);
         }
+        // A locale from a request names no other file, by a path or by a
+        // stream, though one is there to be found from the working directory.
+        mkdir($work->file('sub'));
+        copy($work->file('shop_de.phm.php'), $work->file('sub/de.phm.php'));
+        $directory = getcwd();
+        try {
+            chdir($work->path);
+            foreach (['sub/de', 'de/../sub/de', "sub/de\0", 'php://filter/resource=sub/de']
+                     as $locale) {
+                $translator = PhmTranslator::forLocale('%s.phm.php', $locale, $error);
+                $this->assertSame('Hello', $translator->translate('Main', 'Hello'), $locale);
+                $this->assertNull($error, $locale);
+            }
+        } finally {
+            chdir($directory);
+        }
         // The PHM files work the same way.
         $this->assertSame('Hallo', PhmTranslator::forLocale($work->file('shop_%s.phm'), 'de_AT')
             ->translate('Main', 'Hello'));
