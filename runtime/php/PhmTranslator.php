@@ -149,10 +149,10 @@ final class PhmTranslator
      * The translator for a locale: tries the file named by $pattern with "%s"
      * replaced by the locale (de_AT), then by its language alone (de), and
      * gives an untranslated() translator when neither loads. "de-AT",
-     * "de_AT.UTF-8" and "de_AT@euro" count as "de_AT"; a locale that holds
-     * anything but letters and digits in parts joined by '_' then (a path,
-     * a stream) loads no file. $error is null when a
-     * file loaded or none existed, else the failures joined with "; ".
+     * "de_AT.UTF-8" and "de_AT@euro" count as "de_AT"; a locale that then
+     * holds anything but letters and digits in parts joined by '_' (a path,
+     * a stream) loads no file. $error is null when a file loaded or none
+     * existed, else the failures joined with "; ".
      */
     public static function forLocale(string $pattern, string $locale, ?string &$error = null,
                                      ?string $cacheDirectory = null): self
