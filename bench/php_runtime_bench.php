@@ -11,10 +11,11 @@
 //   php php_runtime_bench.php run WORK SIZE
 //       runs the methods compiled, phm, bare, bare-inline, gettext,
 //       compiled-plural (the compiled file with the plural lookups) and
-//       gettext-plural (ngettext with the same lookups) in turns; prints one JSON line per method with the median time of a
-//       request in its fastest batch and the median over all batches, in
-//       microseconds, the largest heap growth of a request in bytes and a
-//       checksum of the answers.
+//       gettext-plural (ngettext with the same lookups) in turns; prints one
+//       JSON line per method with the median time of a request in its
+//       fastest batch and the median over all batches, in microseconds, the
+//       largest heap growth of a request in bytes and a checksum of the
+//       answers.
 
 declare(strict_types=1);
 
