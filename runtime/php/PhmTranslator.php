@@ -442,7 +442,7 @@ final class PhmTranslator
         }
         $candidates = [$locale];
         $separator = strpos($locale, '_');
-        if ($separator !== false && $separator > 0) {
+        if ($separator !== false) {
             $candidates[] = substr($locale, 0, $separator);
         }
         return $candidates;
