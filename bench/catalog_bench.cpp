@@ -206,7 +206,7 @@ void BM_InsertByLocation(benchmark::State &state)
     input.reserve(insertions);
     for (int i = 0; i < insertions; ++i) {
         // 2,000 files spread over the whole catalogue.
-        const int file = int((long long)(random() % files) * fileCount / files);
+        const int file = int(static_cast<long long>(random() % files) * fileCount / files);
         CatalogMessage m = makeMessage(file * messagesPerFile);
         m.setSourceText(QStringLiteral("Inserted text %1").arg(i));
         m.setLineNumber(int(random() % 100));

@@ -289,8 +289,8 @@ TEST(PluralGettext, TableRulesAgreeWithGettext)
             qint64 firstDifference = -1;
             if (rule.formCount == formCount(entry)) {
                 for (qint64 n = 0; n <= 10000 && firstDifference < 0; ++n) {
-                    if (expression.evaluate((unsigned long)n)
-                        != (unsigned long)selection.formIndex(n))
+                    if (expression.evaluate(static_cast<unsigned long>(n))
+                        != static_cast<unsigned long>(selection.formIndex(n)))
                         firstDifference = n;
                 }
             }

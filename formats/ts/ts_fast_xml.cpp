@@ -28,8 +28,8 @@ struct NameCharTable {
     constexpr NameCharTable()
     {
         for (int c = 0; c < 256; ++c)
-            chars[c]
-                = isNameStart((unsigned char)(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            chars[c] = isNameStart(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9')
+                || c == '-' || c == '.';
     }
 };
 constexpr NameCharTable nameCharTable;

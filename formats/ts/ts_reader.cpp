@@ -283,8 +283,8 @@ void TsFileReader::addLocation(MessageCatalog &catalog, SourceLocationList &loca
         messageFile = fileName;
     }
 
-    const LineAttribute lineAttribute = parseLineAttribute(lineText);
-    switch (lineAttribute.kind) {
+    const LineAttribute parsedLine = parseLineAttribute(lineText);
+    switch (parsedLine.kind) {
     case LineAttribute::Missing:
         // Both forms write a location without a line this way, so it says
         // nothing of the form while a location with a line has said it:
@@ -301,7 +301,7 @@ void TsFileReader::addLocation(MessageCatalog &catalog, SourceLocationList &loca
         // that does not parse.
         auto last = m_lastLines.find(fileName);
         int line = 0;
-        if (!relativeLine(last == m_lastLines.end() ? 0 : *last, lineAttribute.value, &line))
+        if (!relativeLine(last == m_lastLines.end() ? 0 : *last, parsedLine.value, &line))
             return;
         if (last == m_lastLines.end())
             m_lastLines.insert(fileName, line);
@@ -312,7 +312,7 @@ void TsFileReader::addLocation(MessageCatalog &catalog, SourceLocationList &loca
         return;
     }
     case LineAttribute::Absolute:
-        locations.append(SourceLocation { fileName, int(lineAttribute.value) });
+        locations.append(SourceLocation { fileName, int(parsedLine.value) });
         catalog.setLocationStyle(LocationStyle::Absolute);
         return;
     }
