@@ -11,6 +11,7 @@
 #include "catalog/message_catalog.h"
 #include "formats/phm/php_array_writer.h"
 #include "formats/php/php_extractor.h"
+#include "formats/php/php_settings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,7 +89,7 @@ void loadCorpus(benchmark::State &state)
         MessageCatalog catalog;
         CatalogIoOptions options;
         for (const QString &fileName : corpus().files) {
-            options.fallbackContext.clear();
+            options.setFormatSettings(PhpSettings());
             catalog.load(fileName, options, QStringLiteral("php"));
         }
         messages = catalog.messageCount();

@@ -6,6 +6,7 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/phm/phm_settings.h"
 #include "formats/phm/php_array_save.h"
 #include "release-tool/placeholder_check.h"
 
@@ -64,8 +65,7 @@ bool releaseCatalog(
     }
 
     CatalogIoOptions options;
-    options.verbose = settings.verbose;
-    options.skipUnfinished = settings.ignoreUnfinished;
+    options.setFormatSettings(PhmSettings { settings.verbose, settings.ignoreUnfinished });
     if (!catalog.save(outputName, options, QStringLiteral("phm"))) {
         printWarning(QStringLiteral("phrasebake error: cannot save '%1': %2\n")
                          .arg(outputName, options.diagnosticText()));
@@ -77,7 +77,7 @@ bool releaseCatalog(
     if (settings.phpArray) {
         const QString phpName = phpArrayFileNameFor(outputName);
         CatalogIoOptions phpOptions;
-        phpOptions.skipUnfinished = settings.ignoreUnfinished;
+        phpOptions.setFormatSettings(PhmSettings { false, settings.ignoreUnfinished });
         if (!savePhpArrayFile(catalog, phpName, phpOptions)) {
             printWarning(QStringLiteral("phrasebake error: cannot save '%1': %2\n")
                              .arg(phpName, phpOptions.diagnosticText()));

@@ -2,6 +2,7 @@
 #include "update-tool/extract_sources.h"
 
 #include "catalog/warning_channel.h"
+#include "formats/php/php_settings.h"
 
 bool extractSources(
     const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options)
@@ -9,7 +10,7 @@ bool extractSources(
     bool complete = true;
     const QString format = QStringLiteral("php");
     for (const SourcePair &pair : pairs) {
-        options.fallbackContext.clear();
+        options.setFormatSettings(PhpSettings());
         if (!pair.phpFile.isEmpty())
             complete &= extracted.load(pair.phpFile, options, format);
         if (!pair.templateFile.isEmpty())

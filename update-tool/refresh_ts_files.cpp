@@ -2,6 +2,7 @@
 #include "update-tool/refresh_ts_files.h"
 
 #include "catalog/warning_channel.h"
+#include "formats/ts/ts_settings.h"
 #include "update-tool/merge_extracted.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
     for (const QString &fileName : tsFiles) {
         MessageCatalog catalog;
         CatalogIoOptions options;
-        options.sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
+        options.setFormatSettings(TsSettings { {}, !flags.testFlag(UpdateFlag::NoContextSort) });
         const QString displayName = QDir::current().relativeFilePath(fileName);
 
         // Taken before the file is read: an edit made while the update runs

@@ -3,6 +3,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/catalog_message.h"
+#include "formats/phm/phm_settings.h"
 
 CompiledMessageChoice chooseCompiledMessage(const CatalogMessage &message, bool skipUnfinished)
 {
@@ -39,7 +40,7 @@ void CompiledMessageCounts::add(CompiledMessageChoice choice)
 
 void reportCompiledMessages(const CompiledMessageCounts &counts, CatalogIoOptions &options)
 {
-    if (!options.verbose)
+    if (!options.formatSettings<PhmSettings>().verbose)
         return;
     options.addDiagnostic(
         QStringLiteral("    Generated %1 translation(s) (%2 finished and %3 unfinished)\n")

@@ -34,7 +34,7 @@ struct CompiledMessageCounts {
     void add(CompiledMessageChoice choice);
 };
 
-// When options.verbose is set, appends "    Generated <n> translation(s) (<f>
+// When the options' PhmSettings::verbose is set, appends "    Generated <n> translation(s) (<f>
 // finished and <u> unfinished)\n" and, when some were ignored, "    Ignored
 // <i> untranslated source text(s)\n".
 void reportCompiledMessages(const CompiledMessageCounts &counts, CatalogIoOptions &options);

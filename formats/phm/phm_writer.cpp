@@ -12,6 +12,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "formats/phm/compiled_message_selection.h"
+#include "formats/phm/phm_settings.h"
 #include "formats/phm/php_serialize_writer.h"
 
 #include <QByteArray>
@@ -203,7 +204,8 @@ qint32 phmMessageHash(const QString &context, const QString &sourceText, const Q
 bool savePhmFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
     Selection selection;
-    selectMessages(catalog.messages(), options.skipUnfinished, selection);
+    selectMessages(
+        catalog.messages(), options.formatSettings<PhmSettings>().skipUnfinished, selection);
 
     SerializeWriter writer(device);
     writer.beginArray(2);

@@ -31,6 +31,6 @@ struct CatalogIoOptions;
 qint32 phmMessageHash(const QString &context, const QString &sourceText, const QString &comment);
 
 // The CatalogSaver of the "phm" format. Reads verbose and skipUnfinished from
-// the options; when verbose, appends the "Generated ..." line and, when some
+// the options' PhmSettings; when verbose, appends the "Generated ..." line and, when some
 // unfinished messages had no translation, the "Ignored ..." line.
 bool savePhmFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options);

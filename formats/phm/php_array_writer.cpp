@@ -7,6 +7,7 @@
 #include "catalog/message_catalog.h"
 #include "catalog/plural_rules.h"
 #include "formats/phm/compiled_message_selection.h"
+#include "formats/phm/phm_settings.h"
 #include "formats/php/generated_file_marker.h"
 
 #include <QByteArray>
@@ -240,7 +241,7 @@ void writePluralIndex(LiteralWriter &writer, const std::vector<ContextGroup> &co
 bool writePhpArrayFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
     const std::vector<ContextGroup> contexts
-        = groupMessages(catalog.messages(), options.skipUnfinished);
+        = groupMessages(catalog.messages(), options.formatSettings<PhmSettings>().skipUnfinished);
 
     LiteralWriter writer(device);
     const int row = pluralRuleRow(catalog.targetLanguage());

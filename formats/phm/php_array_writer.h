@@ -76,5 +76,5 @@ class QIODevice;
 struct CatalogIoOptions;
 
 // Writes the compiled PHP file of the catalogue to the device; reads
-// skipUnfinished from the options. False when the device refused a write.
+// skipUnfinished from the options' PhmSettings. False when the device refused a write.
 bool writePhpArrayFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options);

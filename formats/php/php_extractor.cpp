@@ -7,6 +7,7 @@
 #include "catalog/warning_channel.h"
 #include "formats/php/generated_file_marker.h"
 #include "formats/php/php_scanner.h"
+#include "formats/php/php_settings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -294,11 +295,14 @@ bool loadPhpFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &o
         text = QString::fromUtf8(view);
     }
 
-    PhpCallParser parser(text, options.inputFileName, options.fallbackContext, catalog);
+    PhpSettings settings = options.formatSettings<PhpSettings>();
+    PhpCallParser parser(text, options.inputFileName, settings.fallbackContext, catalog);
     parser.run();
 
     catalog.selectCodec("UTF-8");
-    if (!parser.classContext().isEmpty())
-        options.fallbackContext = parser.classContext();
+    if (!parser.classContext().isEmpty()) {
+        settings.fallbackContext = parser.classContext();
+        options.setFormatSettings(settings);
+    }
     return true;
 }

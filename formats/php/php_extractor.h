@@ -7,7 +7,7 @@
 // plural message: any expression, not read as an argument (its code is
 // scanned like any other, so calls inside it are found), and the message is
 // plural (so is a message that any of its calls makes plural).
-// A tr call takes the class context: the incoming fallbackContext, or else the
+// A tr call takes the class context: the incoming PhpSettings::fallbackContext, or else the
 // first class declared in the file. Comments beginning with ':' before a call
 // or inside its argument list become its extra comment, up to the next ';' or
 // '}'; inside the argument list comments are passed over like white space.
@@ -30,5 +30,5 @@ struct CatalogIoOptions;
 // mark is dropped, invalid sequences become U+FFFD), adds the messages found
 // with the location options.inputFileName, selects the codec "UTF-8" and,
 // when the class context is non-empty at the end, stores it in
-// options.fallbackContext. Always returns true.
+// the options' PhpSettings::fallbackContext. Always returns true.
 bool loadPhpFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options);

@@ -6,6 +6,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/guarded_save.h"
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_settings.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QHash>
@@ -61,6 +62,7 @@ private:
     const MessageCatalog &m_catalog;
     QIODevice &m_device;
     CatalogIoOptions &m_options;
+    const TsSettings m_settings;
     const bool m_isVersion20;
     const bool m_codecIsUtf8;
     const bool m_fileIsUtf8;
@@ -84,11 +86,12 @@ TsDocumentWriter::TsDocumentWriter(
     : m_catalog(catalog)
     , m_device(device)
     , m_options(options)
+    , m_settings(options.formatSettings<TsSettings>())
     , m_isVersion20(version == TsVersion::Ts20)
     , m_codecIsUtf8(catalog.codecName() == "UTF-8")
     , m_fileIsUtf8(m_isVersion20 || m_codecIsUtf8)
     , m_dropPattern(
-          options.omittedExtraKeys.join(QLatin1Char('|')), Qt::CaseSensitive, QRegExp::RegExp)
+          m_settings.omittedExtraKeys.join(QLatin1Char('|')), Qt::CaseSensitive, QRegExp::RegExp)
 {
     if (!m_fileIsUtf8)
         m_legacyCodec = QTextCodec::codecForName(catalog.codecName());
@@ -219,7 +222,7 @@ bool TsDocumentWriter::write()
     std::vector<size_t> order(names.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    if (m_options.sortByContext)
+    if (m_settings.sortByContext)
         std::sort(order.begin(), order.end(),
             [&names](size_t a, size_t b) { return names[a] < names[b]; });
 
@@ -472,7 +475,7 @@ void TsDocumentWriter::writeLegacyText(const QString &text, bool utf8)
 bool TsDocumentWriter::isOmittedExtra(const QString &key) const
 {
     // The empty pattern matches exactly the empty key; no need to run it.
-    if (m_options.omittedExtraKeys.isEmpty())
+    if (m_settings.omittedExtraKeys.isEmpty())
         return key.isEmpty();
     return m_dropPattern.exactMatch(key);
 }

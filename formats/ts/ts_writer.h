@@ -4,13 +4,13 @@
 // line feed, and indentation is made of spaces (4 for name and message, 8 for
 // the children of message, 12 for numerusform, 16 for a lengthvariant inside
 // a numerusform). Messages are grouped by context in the order of each
-// context's first message (sorted by name when options.sortByContext is set);
+// context's first message (sorted by name when TsSettings::sortByContext is set);
 // obsolete messages without any translation are left out. Locations are written
 // relative to options.outputDir, in the relative form (line deltas, a file
 // name only where it changes) or the absolute form as the catalogue's
 // location style says, or not at all. Plural translations are fitted to the
 // number of plural forms of the catalogue's target language. Extras are
-// written sorted by key; keys matching options.omittedExtraKeys are left out.
+// written sorted by key; keys matching TsSettings::omittedExtraKeys are left out.
 //
 // Version 1.1 has no source language, extras, old texts or extra comments;
 // it marks UTF-8 messages with encoding="UTF-8", writes the source, comment

@@ -18,6 +18,8 @@
 // - a second update with the same sources writes the same bytes.
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
+#include "formats/php/php_settings.h"
+#include "formats/ts/ts_settings.h"
 #include "update-tool/merge_extracted.h"
 
 #include <QBuffer>
@@ -68,7 +70,7 @@ QByteArray writeTs(const MessageCatalog &catalog, const char *format)
     buffer.open(QIODevice::WriteOnly);
     CatalogIoOptions options;
     options.outputDir = tsDirectory;
-    options.sortByContext = true;
+    options.setFormatSettings(TsSettings { {}, true });
     handler(format).saver(catalog, buffer, options);
     check(!buffer.data().isEmpty());
     for (const QString &diagnostic : options.diagnostics)
@@ -88,7 +90,7 @@ MessageCatalog extract(const QList<QByteArray> &phpFiles)
         options.inputFileName = i < 2 ? QStringLiteral("/p/src/f%1.php").arg(i)
                                       : QStringLiteral("/p/lib/f%1.php").arg(i);
         if (i != 1)
-            options.fallbackContext.clear();
+            options.setFormatSettings(PhpSettings());
         handler("php").loader(extracted, buffer, options);
     }
     return extracted;

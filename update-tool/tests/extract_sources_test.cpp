@@ -3,6 +3,7 @@
 // only faster; these tests compare the two on generated source trees.
 #include "update-tool/extract_sources.h"
 
+#include "formats/php/php_settings.h"
 #include "tests/support/catalog_dump.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/stderr_capture.h"
@@ -22,7 +23,7 @@ MessageCatalog extractOneByOne(const QList<SourcePair> &pairs, CatalogIoOptions 
     MessageCatalog catalog;
     const QString format = QStringLiteral("php");
     for (const SourcePair &pair : pairs) {
-        options.fallbackContext.clear();
+        options.setFormatSettings(PhpSettings());
         if (!pair.phpFile.isEmpty())
             catalog.load(pair.phpFile, options, format);
         if (!pair.templateFile.isEmpty())

@@ -7,6 +7,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/phm/phm_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(PhmWithPhp, RuntimeFindsEveryWrittenMessage)
         for (const CatalogMessage &m : row.messages)
             catalog.append(m);
         CatalogIoOptions options;
-        options.skipUnfinished = row.skipUnfinished;
+        options.setFormatSettings(PhmSettings { false, row.skipUnfinished });
         const QString fileName = directory.filePath(QStringLiteral("%1.phm").arg(fileNumber++));
         QFile file(fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << row.name;

@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/phm/phm_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,7 @@ SaveResult save(const QList<CatalogMessage> &messages, bool verbose, bool skipUn
     for (const CatalogMessage &m : messages)
         catalog.append(m);
     CatalogIoOptions options;
-    options.verbose = verbose;
-    options.skipUnfinished = skipUnfinished;
+    options.setFormatSettings(PhmSettings { verbose, skipUnfinished });
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     SaveResult result;
@@ -231,7 +231,7 @@ TEST(PhmWriter, ReportsRefusedWrites)
     for (qint64 capacity : capacities) {
         FillingDevice device(capacity);
         CatalogIoOptions options;
-        options.verbose = true;
+        options.setFormatSettings(PhmSettings { true, false });
         EXPECT_FALSE(savePhmFile(catalog, device, options)) << capacity;
         EXPECT_TRUE(options.diagnostics.isEmpty()) << capacity;
         EXPECT_LE(device.written.size(), capacity) << capacity;

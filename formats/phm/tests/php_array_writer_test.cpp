@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/phm/phm_settings.h"
 #include "formats/php/generated_file_marker.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,7 @@ MessageCatalog catalogOf(const QList<CatalogMessage> &messages, const QString &l
 QByteArray write(const MessageCatalog &catalog, bool skipUnfinished, bool *ok = nullptr)
 {
     CatalogIoOptions options;
-    options.verbose = true;
-    options.skipUnfinished = skipUnfinished;
+    options.setFormatSettings(PhmSettings { true, skipUnfinished });
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const bool written = writePhpArrayFile(catalog, buffer, options);

@@ -7,6 +7,7 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "formats/php/generated_file_marker.h"
+#include "formats/php/php_settings.h"
 #include "tests/support/catalog_dump.h"
 #include "tests/support/stderr_capture.h"
 
@@ -33,14 +34,14 @@ LoadResult loadSnippet(const QByteArray &php, const QString &fallbackContext = Q
     MessageCatalog catalog;
     CatalogIoOptions options;
     options.inputFileName = QStringLiteral("t.php");
-    options.fallbackContext = fallbackContext;
+    options.setFormatSettings(PhpSettings { fallbackContext });
     LoadResult result;
     StderrCapture capture;
     EXPECT_TRUE(loadPhpFile(catalog, buffer, options)) << php.constData();
     result.warnings = capture.finish();
     EXPECT_TRUE(options.diagnostics.isEmpty()) << php.constData();
     result.messages = dumpMessages(catalog);
-    result.fallbackContext = options.fallbackContext;
+    result.fallbackContext = options.formatSettings<PhpSettings>().fallbackContext;
     result.codecName = catalog.codecName();
     return result;
 }
@@ -468,7 +469,7 @@ TEST(PhpExtractor, ClassContextCarriesIntoTemplate)
     EXPECT_EQ("Page|a||unfinished|[]|page.php:1\nPage|b||unfinished|[]|page.html.php:1\n"
               "Page|c||unfinished|[]|page.html.php:2\nPage|e||unfinished|[]|other.html.php:1\n",
         dumpMessages(catalog).toStdString());
-    EXPECT_EQ("Page", options.fallbackContext.toStdString());
+    EXPECT_EQ("Page", options.formatSettings<PhpSettings>().fallbackContext.toStdString());
 }
 
 TEST(PhpExtractor, RegisteredAsPhpFormat)

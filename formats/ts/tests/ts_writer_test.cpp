@@ -1,6 +1,7 @@
 // Tests of the TS writer: the worked example and a 1.1 document as golden
 // files, and the documented edge cases as whole small documents.
 #include "formats/ts/tests/ts_sample_catalogues.h"
+#include "formats/ts/ts_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ CatalogIoOptions optionsFor(const char *outputDir, bool sortByContext = false)
 {
     CatalogIoOptions options;
     options.outputDir = QDir(QLatin1String(outputDir));
-    options.sortByContext = sortByContext;
+    options.setFormatSettings(TsSettings { {}, sortByContext });
     return options;
 }
 
@@ -262,8 +263,8 @@ TEST(TsWriter, Documents)
                   "        <userdata>a &amp; b</userdata>\n    </message>\n</context>\n</TS>\n" },
         { "omitted extra keys match whole keys",
             [](MessageCatalog &catalog, CatalogIoOptions &options) {
-                options.omittedExtraKeys
-                    = QStringList { QStringLiteral("po-.*"), QStringLiteral("x") };
+                options.setFormatSettings(
+                    TsSettings { QStringList { QStringLiteral("po-.*"), QStringLiteral("x") } });
                 catalog.setExtras({ { QStringLiteral("po-header"), QStringLiteral("1") },
                     { QStringLiteral("xx"), QStringLiteral("2") },
                     { QStringLiteral("x"), QStringLiteral("3") } });

@@ -1,0 +1,11 @@
+// PhmSettings: what a tool may ask of the compiled writers (the PHM file and
+// the compiled PHP array beside it).
+#pragma once
+
+struct PhmSettings {
+    static constexpr char formatName[] = "phm";
+    // The writers add their report lines.
+    bool verbose = false;
+    // The writers leave out unfinished messages.
+    bool skipUnfinished = false;
+};

@@ -1,0 +1,12 @@
+// TsSettings: what a tool may ask of the TS writer (formats ts, ts11, ts20).
+#pragma once
+
+#include <QStringList>
+
+struct TsSettings {
+    static constexpr char formatName[] = "ts";
+    // Patterns of extra keys that the writer leaves out.
+    QStringList omittedExtraKeys;
+    // The writer writes contexts sorted by name.
+    bool sortByContext = false;
+};
