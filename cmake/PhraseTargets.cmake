@@ -10,18 +10,24 @@ function(phrase_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A GoogleTest program, registered test by test with CTest; nothing happens
-# when the tests are not built.
-#   phrase_test(name SOURCES files... LIBRARIES targets...
-#               [DEFINITIONS defs...] [DEPENDS targets...] [PROPERTIES props...])
-# DEPENDS names programs the test runs, PROPERTIES go to every test case
-# (typically ENVIRONMENT with $<TARGET_FILE:program>).
-function(phrase_test name)
+# The tests of one folder: every tests/*_test.cpp beside the folder's code,
+# built into one GoogleTest program that CTest runs test by test (each test
+# case in a process of its own); nothing happens when the tests are not built.
+#   phrase_tests(name LIBRARIES targets... [SOURCE_DIR dir]
+#                [DEFINITIONS defs...] [DEPENDS targets...] [PROPERTIES props...])
+# SOURCE_DIR replaces the folder's tests/ (the top-level tests/ folder names
+# itself). DEPENDS names programs the tests run, PROPERTIES go to every test
+# case (typically ENVIRONMENT with $<TARGET_FILE:program>).
+function(phrase_tests name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;DEFINITIONS;DEPENDS;PROPERTIES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "SOURCE_DIR" "LIBRARIES;DEFINITIONS;DEPENDS;PROPERTIES" ${ARGN})
+    if(NOT ARG_SOURCE_DIR)
+        set(ARG_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCE_DIR}/*_test.cpp)
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
     if(ARG_DEFINITIONS)
         target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
