@@ -1,50 +1,99 @@
 // First and second pass over the phrasebake arguments.
 #include "release-tool/release_options.h"
 
+#include "command-line/option_table.h"
+
+namespace {
+
+// The state of the first pass.
+struct ReleaseReading {
+    ReleaseSettings *settings;
+    ReleaseCommand command = ReleaseCommand::Run;
+    QStringList tsFiles;
+};
+
+bool endWith(ReleaseReading &reading, ReleaseCommand command)
+{
+    reading.command = command;
+    return false;
+}
+
+bool showHelp(ReleaseReading &reading, const QString &, qsizetype)
+{
+    return endWith(reading, ReleaseCommand::ShowHelp);
+}
+
+bool showVersion(ReleaseReading &reading, const QString &, qsizetype)
+{
+    return endWith(reading, ReleaseCommand::ShowVersion);
+}
+
+template <bool ReleaseSettings::*setting, bool value>
+bool setSetting(ReleaseReading &reading, const QString &, qsizetype)
+{
+    reading.settings->*setting = value;
+    return true;
+}
+
+bool setPlaceholderCheck(ReleaseReading &reading, const QString &mode, qsizetype index)
+{
+    if (mode == QLatin1String("warn"))
+        reading.settings->placeholderCheck = PlaceholderCheck::Warn;
+    else if (mode == QLatin1String("error"))
+        reading.settings->placeholderCheck = PlaceholderCheck::Error;
+    else
+        return endWith(reading, ReleaseCommand::UsageError);
+    reading.settings->optionValuePositions.append(index);
+    return true;
+}
+
+// The options of phrasebake; the usage text shows some of them.
+const CommandLineOption<ReleaseReading> releaseOptions[] = {
+    { QLatin1String("-help"), OptionParameter::None, showHelp },
+    { QLatin1String("--help"), OptionParameter::None, showHelp },
+    { QLatin1String("-version"), OptionParameter::None, showVersion },
+    { QLatin1String("--version"), OptionParameter::None, showVersion },
+    { QLatin1String("-removeidentical"), OptionParameter::None,
+        setSetting<&ReleaseSettings::removeIdentical, true> },
+    { QLatin1String("-nounfinished"), OptionParameter::None,
+        setSetting<&ReleaseSettings::ignoreUnfinished, true> },
+    { QLatin1String("-phparray"), OptionParameter::None,
+        setSetting<&ReleaseSettings::phpArray, true> },
+    { QLatin1String("-silent"), OptionParameter::None,
+        setSetting<&ReleaseSettings::verbose, false> },
+    { QLatin1String("-verbose"), OptionParameter::None,
+        setSetting<&ReleaseSettings::verbose, true> },
+    { QLatin1String("-phm"), OptionParameter::Required,
+        [](ReleaseReading &reading, const QString &name, qsizetype) {
+            reading.settings->phmOutputName = name;
+            return true;
+        } },
+    { QLatin1String("-placeholders"), OptionParameter::Required, setPlaceholderCheck },
+};
+
+// Every argument that is not understood ends the pass with the usage text.
+const CommandLineRules<ReleaseReading> releaseRules = {
+    false, // a lone "-" is no TS file
+    [](ReleaseReading &reading, const QString &) { endWith(reading, ReleaseCommand::UsageError); },
+    [](ReleaseReading &reading, const QString &) { endWith(reading, ReleaseCommand::UsageError); },
+    [](ReleaseReading &reading, const QString &argument, qsizetype) {
+        ++reading.settings->tsFileCount;
+        reading.tsFiles.append(argument);
+        return true;
+    },
+};
+
+} // namespace
+
 ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettings *settings)
 {
     if (arguments.size() < 2)
         return ReleaseCommand::UsageError;
-    QStringList tsFiles;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("-help") || argument == QLatin1String("--help"))
-            return ReleaseCommand::ShowHelp;
-        if (argument == QLatin1String("-version") || argument == QLatin1String("--version"))
-            return ReleaseCommand::ShowVersion;
-        if (argument == QLatin1String("-removeidentical")) {
-            settings->removeIdentical = true;
-        } else if (argument == QLatin1String("-nounfinished")) {
-            settings->ignoreUnfinished = true;
-        } else if (argument == QLatin1String("-phparray")) {
-            settings->phpArray = true;
-        } else if (argument == QLatin1String("-silent")) {
-            settings->verbose = false;
-        } else if (argument == QLatin1String("-verbose")) {
-            settings->verbose = true;
-        } else if (argument == QLatin1String("-phm")) {
-            if (i + 1 == arguments.size())
-                return ReleaseCommand::UsageError;
-            // The value is taken whatever it looks like, even "-help".
-            settings->phmOutputName = arguments.at(++i);
-        } else if (argument == QLatin1String("-placeholders")) {
-            const QString mode = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
-            if (mode == QLatin1String("warn"))
-                settings->placeholderCheck = PlaceholderCheck::Warn;
-            else if (mode == QLatin1String("error"))
-                settings->placeholderCheck = PlaceholderCheck::Error;
-            else
-                return ReleaseCommand::UsageError;
-            settings->optionValuePositions.append(++i);
-        } else if (argument.startsWith(QLatin1Char('-'))) {
-            return ReleaseCommand::UsageError;
-        } else {
-            ++settings->tsFileCount;
-            tsFiles.append(argument);
-        }
-    }
+    ReleaseReading reading { settings };
+    if (!readOptions(arguments, 1, releaseOptions, releaseRules, reading))
+        return reading.command;
     settings->phmOutputIsTsFile
-        = !settings->phmOutputName.isEmpty() && tsFiles.contains(settings->phmOutputName);
+        = !settings->phmOutputName.isEmpty() && reading.tsFiles.contains(settings->phmOutputName);
     return settings->tsFileCount == 0 ? ReleaseCommand::UsageError : ReleaseCommand::Run;
 }
 

@@ -3,6 +3,7 @@
 
 #include "catalog/format_registry.h"
 #include "catalog/warning_channel.h"
+#include "command-line/option_table.h"
 #include "update-tool/source_scan.h"
 
 #include "phrase_version.h"
@@ -64,10 +65,137 @@ bool acceptSourcePath(const QString &argument, UpdateRequest &request)
     return true;
 }
 
-void missingParameter(const QString &option)
+// The state of one reading of the arguments.
+struct UpdateReading {
+    UpdateRequest *request;
+    bool tsMode = false;
+    CommandLineResult result = CommandLineResult::Run;
+};
+
+bool endWith(UpdateReading &reading, CommandLineResult result)
 {
-    printWarning(QStringLiteral("The option %1 requires a parameter.").arg(option));
+    reading.result = result;
+    return false;
 }
+
+bool failWith(UpdateReading &reading, const QString &message)
+{
+    printWarning(message);
+    return endWith(reading, CommandLineResult::ExitFailure);
+}
+
+bool showHelp(UpdateReading &reading, const QString &, qsizetype)
+{
+    showUsage();
+    return endWith(reading, CommandLineResult::ExitSuccess);
+}
+
+bool showVersion(UpdateReading &reading, const QString &, qsizetype)
+{
+    printToolVersion("phrasegrab");
+    return endWith(reading, CommandLineResult::ExitSuccess);
+}
+
+template <UpdateFlag flag> bool setFlag(UpdateReading &reading, const QString &, qsizetype)
+{
+    reading.request->flags |= flag;
+    return true;
+}
+
+template <UpdateFlag flag> bool clearFlag(UpdateReading &reading, const QString &, qsizetype)
+{
+    reading.request->flags &= ~UpdateFlags(flag);
+    return true;
+}
+
+bool disableHeuristic(UpdateReading &reading, const QString &name, qsizetype)
+{
+    if (name == QLatin1String("sametext"))
+        return clearFlag<UpdateFlag::SameText>(reading, name, 0);
+    if (name == QLatin1String("similartext"))
+        return clearFlag<UpdateFlag::SimilarText>(reading, name, 0);
+    if (name == QLatin1String("number"))
+        return clearFlag<UpdateFlag::Number>(reading, name, 0);
+    return failWith(
+        reading, QStringLiteral("Invalid heuristic name passed to -disable-heuristic."));
+}
+
+bool setLocations(UpdateReading &reading, const QString &style, qsizetype)
+{
+    if (style == QLatin1String("none"))
+        return setFlag<UpdateFlag::LocationsNone>(reading, style, 0);
+    if (style == QLatin1String("relative"))
+        return setFlag<UpdateFlag::LocationsRelative>(reading, style, 0);
+    if (style == QLatin1String("absolute"))
+        return setFlag<UpdateFlag::LocationsAbsolute>(reading, style, 0);
+    return failWith(reading, QStringLiteral("Invalid parameter passed to -locations."));
+}
+
+bool addExcludePattern(UpdateReading &reading, const QString &text, qsizetype)
+{
+    UpdateRequest &request = *reading.request;
+    ExcludePattern pattern;
+    if (!parseExcludePattern(text, &pattern))
+        return failWith(
+            reading, QStringLiteral("Invalid pattern '%1' passed to -exclude.").arg(text));
+    request.excludePatterns.append(pattern);
+    if (!request.sourceDirectory.isEmpty()) {
+        dropExcludedFiles(
+            request.sourceDirectory, { pattern }, request.sourceFiles, &request.otherTemplates);
+    }
+    return true;
+}
+
+// The options of phrasegrab; the usage text shows some of them.
+const CommandLineOption<UpdateReading> updateOptions[] = {
+    { QLatin1String("-help"), OptionParameter::None, showHelp },
+    { QLatin1String("--help"), OptionParameter::None, showHelp },
+    { QLatin1String("-h"), OptionParameter::None, showHelp },
+    { QLatin1String("-version"), OptionParameter::None, showVersion },
+    { QLatin1String("--version"), OptionParameter::None, showVersion },
+    { QLatin1String("-no-obsolete"), OptionParameter::None, setFlag<UpdateFlag::DropObsolete> },
+    { QLatin1String("-noobsolete"), OptionParameter::None, setFlag<UpdateFlag::DropObsolete> },
+    { QLatin1String("-silent"), OptionParameter::None, clearFlag<UpdateFlag::Verbose> },
+    { QLatin1String("-verbose"), OptionParameter::None, setFlag<UpdateFlag::Verbose> },
+    { QLatin1String("-no-sort"), OptionParameter::None, setFlag<UpdateFlag::NoContextSort> },
+    { QLatin1String("-nosort"), OptionParameter::None, setFlag<UpdateFlag::NoContextSort> },
+    { QLatin1String("-check"), OptionParameter::None, setFlag<UpdateFlag::CheckOnly> },
+    { QLatin1String("-target-language"), OptionParameter::Required,
+        [](UpdateReading &reading, const QString &code, qsizetype) {
+            reading.request->targetLanguage = code;
+            return true;
+        } },
+    { QLatin1String("-source-language"), OptionParameter::Required,
+        [](UpdateReading &reading, const QString &code, qsizetype) {
+            reading.request->sourceLanguage = code;
+            return true;
+        } },
+    { QLatin1String("-disable-heuristic"), OptionParameter::Required, disableHeuristic },
+    { QLatin1String("-locations"), OptionParameter::Required, setLocations },
+    { QLatin1String("-exclude"), OptionParameter::Required, addExcludePattern },
+    { QLatin1String("-ts"), OptionParameter::None,
+        [](UpdateReading &reading, const QString &, qsizetype) {
+            reading.tsMode = true;
+            return true;
+        } },
+};
+
+const CommandLineRules<UpdateReading> updateRules = {
+    true, // "-" is a file argument
+    [](UpdateReading &reading, const QString &option) {
+        failWith(reading, QStringLiteral("The option %1 requires a parameter.").arg(option));
+    },
+    [](UpdateReading &reading, const QString &argument) {
+        failWith(reading, QStringLiteral("Unrecognized option '%1'").arg(argument));
+    },
+    [](UpdateReading &reading, const QString &argument, qsizetype) {
+        UpdateRequest &request = *reading.request;
+        ++request.fileArgumentCount;
+        const bool accepted = reading.tsMode ? acceptTsFile(argument, request)
+                                             : acceptSourcePath(argument, request);
+        return accepted || endWith(reading, CommandLineResult::ExitFailure);
+    },
+};
 
 } // namespace
 
@@ -101,101 +229,7 @@ void showUsage()
 
 CommandLineResult readCommandLine(const QStringList &arguments, UpdateRequest &request)
 {
-    bool tsMode = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        const bool hasParameter = i + 1 < arguments.size();
-        if (argument == QLatin1String("-help") || argument == QLatin1String("--help")
-            || argument == QLatin1String("-h")) {
-            showUsage();
-            return CommandLineResult::ExitSuccess;
-        } else if (argument == QLatin1String("-version")
-            || argument == QLatin1String("--version")) {
-            printToolVersion("phrasegrab");
-            return CommandLineResult::ExitSuccess;
-        } else if (argument == QLatin1String("-no-obsolete")
-            || argument == QLatin1String("-noobsolete")) {
-            request.flags |= UpdateFlag::DropObsolete;
-        } else if (argument == QLatin1String("-silent")) {
-            request.flags &= ~UpdateFlags(UpdateFlag::Verbose);
-        } else if (argument == QLatin1String("-verbose")) {
-            request.flags |= UpdateFlag::Verbose;
-        } else if (argument == QLatin1String("-no-sort") || argument == QLatin1String("-nosort")) {
-            request.flags |= UpdateFlag::NoContextSort;
-        } else if (argument == QLatin1String("-check")) {
-            request.flags |= UpdateFlag::CheckOnly;
-        } else if (argument == QLatin1String("-target-language")
-            || argument == QLatin1String("-source-language")) {
-            if (!hasParameter) {
-                missingParameter(argument);
-                return CommandLineResult::ExitFailure;
-            }
-            const QString &code = arguments.at(++i);
-            if (argument == QLatin1String("-target-language"))
-                request.targetLanguage = code;
-            else
-                request.sourceLanguage = code;
-        } else if (argument == QLatin1String("-disable-heuristic")) {
-            if (!hasParameter) {
-                missingParameter(argument);
-                return CommandLineResult::ExitFailure;
-            }
-            const QString &name = arguments.at(++i);
-            if (name == QLatin1String("sametext")) {
-                request.flags &= ~UpdateFlags(UpdateFlag::SameText);
-            } else if (name == QLatin1String("similartext")) {
-                request.flags &= ~UpdateFlags(UpdateFlag::SimilarText);
-            } else if (name == QLatin1String("number")) {
-                request.flags &= ~UpdateFlags(UpdateFlag::Number);
-            } else {
-                printWarning(
-                    QStringLiteral("Invalid heuristic name passed to -disable-heuristic."));
-                return CommandLineResult::ExitFailure;
-            }
-        } else if (argument == QLatin1String("-locations")) {
-            if (!hasParameter) {
-                missingParameter(argument);
-                return CommandLineResult::ExitFailure;
-            }
-            const QString &style = arguments.at(++i);
-            if (style == QLatin1String("none")) {
-                request.flags |= UpdateFlag::LocationsNone;
-            } else if (style == QLatin1String("relative")) {
-                request.flags |= UpdateFlag::LocationsRelative;
-            } else if (style == QLatin1String("absolute")) {
-                request.flags |= UpdateFlag::LocationsAbsolute;
-            } else {
-                printWarning(QStringLiteral("Invalid parameter passed to -locations."));
-                return CommandLineResult::ExitFailure;
-            }
-        } else if (argument == QLatin1String("-exclude")) {
-            if (!hasParameter) {
-                missingParameter(argument);
-                return CommandLineResult::ExitFailure;
-            }
-            const QString &text = arguments.at(++i);
-            ExcludePattern pattern;
-            if (!parseExcludePattern(text, &pattern)) {
-                printWarning(QStringLiteral("Invalid pattern '%1' passed to -exclude.").arg(text));
-                return CommandLineResult::ExitFailure;
-            }
-            request.excludePatterns.append(pattern);
-            if (!request.sourceDirectory.isEmpty()) {
-                dropExcludedFiles(request.sourceDirectory, { pattern }, request.sourceFiles,
-                    &request.otherTemplates);
-            }
-        } else if (argument == QLatin1String("-ts")) {
-            tsMode = true;
-        } else if (argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-")) {
-            printWarning(QStringLiteral("Unrecognized option '%1'").arg(argument));
-            return CommandLineResult::ExitFailure;
-        } else {
-            ++request.fileArgumentCount;
-            const bool accepted
-                = tsMode ? acceptTsFile(argument, request) : acceptSourcePath(argument, request);
-            if (!accepted)
-                return CommandLineResult::ExitFailure;
-        }
-    }
-    return CommandLineResult::Run;
+    UpdateReading reading { &request };
+    readOptions(arguments, 0, updateOptions, updateRules, reading);
+    return reading.result;
 }
