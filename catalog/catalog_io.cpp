@@ -1,17 +1,19 @@
-// MessageCatalog::load and MessageCatalog::save: open the file or standard
-// stream, pick the handler from the registry and call it.
+// MessageCatalog::load, MessageCatalog::save and saveCatalogFile: open the
+// file or standard stream, pick the handler from the registry and call it.
 //
 // A load reads the whole input first, every read checked and the size
-// bounded (bounded_read.h), and hands the loader the bytes in memory; a read
+// bounded (fileio/bounded_read.h), and hands the loader the bytes in memory; a read
 // that fails part way is a failed load, never a shorter file.
 //
 // A save lets the saver write into memory and then gives the bytes to the
-// guarded save (guarded_save.h), which replaces a named file only as a
+// guarded save (fileio/guarded_save.h), which replaces a named file only as a
 // whole, leaves a file alone that already holds those bytes, and writes
 // devices in place. Standard output gets the bytes with every write checked.
-#include "catalog/bounded_read.h"
+#include "catalog/catalog_file_save.h"
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
+#include "fileio/bounded_read.h"
+#include "fileio/write_all.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -107,11 +109,12 @@ bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options, co
 bool MessageCatalog::save(
     const QString &fileName, CatalogIoOptions &options, const QString &format) const
 {
-    return save(fileName, options, format, SaveGuard(), nullptr);
+    return saveCatalogFile(*this, fileName, options, format, SaveRequest(), nullptr);
 }
 
-bool MessageCatalog::save(const QString &fileName, CatalogIoOptions &options, const QString &format,
-    const SaveGuard &guard, SaveOutcome *outcome) const
+bool saveCatalogFile(const MessageCatalog &catalog, const QString &fileName,
+    CatalogIoOptions &options, const QString &format, const SaveRequest &request,
+    SaveOutcome *outcome)
 {
     SaveOutcome ignored;
     SaveOutcome &result = outcome ? *outcome : ignored;
@@ -139,7 +142,7 @@ bool MessageCatalog::save(const QString &fileName, CatalogIoOptions &options, co
     // writer when it had to cut plural forms) still has its output saved; one
     // that refused before writing anything (the TS writer when a text cannot
     // be held) saves nothing, and an earlier file stays.
-    const bool saved = handler->saver(*this, buffer, options);
+    const bool saved = handler->saver(catalog, buffer, options);
     buffer.close();
     if (!saved && bytes.isEmpty())
         return false;
@@ -151,7 +154,7 @@ bool MessageCatalog::save(const QString &fileName, CatalogIoOptions &options, co
         return saved;
     }
     QString diagnostic;
-    result = saveFileContents(fileName, bytes, guard, &diagnostic);
+    result = saveFileContents(fileName, bytes, request, &diagnostic);
     if (result == SaveOutcome::Failed) {
         options.addDiagnostic(diagnostic);
         return false;

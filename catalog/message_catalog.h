@@ -5,7 +5,6 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/catalog_message.h"
-#include "catalog/guarded_save.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -89,12 +88,10 @@ public:
     bool load(const QString &fileName, CatalogIoOptions &options, const QString &format);
     // Empty or "-" means standard output. An existing file is replaced only
     // as a whole, and not at all when it holds the same bytes already (see
-    // catalog/guarded_save.h). False after appending a diagnostic.
+    // fileio/guarded_save.h; saveCatalogFile of catalog/catalog_file_save.h
+    // adds an identity check or a dry run). False after appending a
+    // diagnostic.
     bool save(const QString &fileName, CatalogIoOptions &options, const QString &format) const;
-    // The same with the guard's checks; outcome, when given, says what became
-    // of the file (standard output counts as written).
-    bool save(const QString &fileName, CatalogIoOptions &options, const QString &format,
-        const SaveGuard &guard, SaveOutcome *outcome) const;
 
     // --- Maintenance ----------------------------------------------------------
     void dropObsolete();

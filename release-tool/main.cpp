@@ -1,7 +1,7 @@
 // phrasebake: compiles translated TS files into PHM files for PHP applications.
 #include "release-tool/release_flow.h"
 
-#include "catalog/out_of_memory.h"
+#include "fileio/out_of_memory.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // Entry of phrasegrab, the update tool: hands the arguments to the run.
 #include "update-tool/update_tool.h"
 
-#include "catalog/out_of_memory.h"
+#include "fileio/out_of_memory.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,7 @@
 // The per-file update flow of phrasegrab.
 #include "update-tool/refresh_ts_files.h"
 
+#include "catalog/catalog_file_save.h"
 #include "catalog/warning_channel.h"
 #include "formats/ts/ts_settings.h"
 #include "update-tool/merge_extracted.h"
@@ -70,9 +71,9 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
 
         // Taken before the file is read: an edit made while the update runs
         // then shows as a different file when it is to be replaced.
-        SaveGuard guard;
-        guard.expectedIdentity = fileIdentity(fileName);
-        guard.checkOnly = checkOnly;
+        SaveRequest request;
+        request.expectedIdentity = fileIdentity(fileName);
+        request.dryRun = checkOnly;
         if (!loadExisting(fileName, catalog, options, sourceLanguage, targetLanguage)) {
             failed = true;
             continue;
@@ -102,7 +103,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
             merged.dropObsolete();
         merged.dropContextCommentMarkers();
         SaveOutcome outcome = SaveOutcome::Failed;
-        if (!merged.save(fileName, options, autoFormat, guard, &outcome)) {
+        if (!saveCatalogFile(merged, fileName, options, autoFormat, request, &outcome)) {
             printWarning(options.diagnosticText());
             failed = true;
         }

@@ -1,9 +1,11 @@
 // Tests of MessageCatalog::load and MessageCatalog::save: diagnostics, the
 // standard streams, and that saving never damages an existing file. The real
 // formats are not linked here; small test formats stand in for them.
-#include "catalog/bounded_read.h"
+#include "catalog/catalog_file_save.h"
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
+#include "fileio/bounded_read.h"
+#include "fileio/write_all.h"
 #include "tests/support/catalog_dump.h"
 
 #include <QFile>
@@ -415,7 +417,7 @@ TEST_F(CatalogIoTest, UnchangedFileIsLeftAloneAndCheckWritesNothing)
 
     struct Row {
         QByteArray onDisk;
-        bool checkOnly;
+        bool dryRun;
         SaveOutcome expected;
     };
     const Row rows[] = {
@@ -428,11 +430,11 @@ TEST_F(CatalogIoTest, UnchangedFileIsLeftAloneAndCheckWritesNothing)
         writeFile(name, row.onDisk);
         setOldTime(name);
         const FileIdentity identity = fileIdentity(name);
-        SaveGuard guard;
-        guard.checkOnly = row.checkOnly;
+        SaveRequest request;
+        request.dryRun = row.dryRun;
         SaveOutcome outcome = SaveOutcome::Failed;
         CatalogIoOptions options;
-        EXPECT_TRUE(twoMessages().save(name, options, "auto", guard, &outcome))
+        EXPECT_TRUE(saveCatalogFile(twoMessages(), name, options, "auto", request, &outcome))
             << row.onDisk.constData();
         EXPECT_EQ(int(row.expected), int(outcome)) << row.onDisk.constData();
         EXPECT_EQ(row.onDisk, readFile(name));
@@ -442,11 +444,12 @@ TEST_F(CatalogIoTest, UnchangedFileIsLeftAloneAndCheckWritesNothing)
     }
     EXPECT_TRUE(before.isSameFileAs(fileIdentity(name)));
 
-    SaveGuard check;
-    check.checkOnly = true;
+    SaveRequest check;
+    check.dryRun = true;
     SaveOutcome outcome = SaveOutcome::Failed;
     CatalogIoOptions options;
-    EXPECT_TRUE(twoMessages().save(path("new.tline"), options, "auto", check, &outcome));
+    EXPECT_TRUE(
+        saveCatalogFile(twoMessages(), path("new.tline"), options, "auto", check, &outcome));
     EXPECT_EQ(int(SaveOutcome::WouldChange), int(outcome));
     EXPECT_FALSE(QFileInfo::exists(path("new.tline")));
 }
@@ -458,20 +461,22 @@ TEST_F(CatalogIoTest, FileChangedSinceReadIsKept)
     const QString name = path("edited.tline");
     writeFile(name, "old\n");
     setOldTime(name);
-    SaveGuard guard;
-    guard.expectedIdentity = fileIdentity(name);
+    SaveRequest request;
+    request.expectedIdentity = fileIdentity(name);
     // The translator's edit: same size, a later modification time.
     writeFile(name, "new\n");
     const QString missing = path("appeared.tline");
-    SaveGuard missingGuard;
-    missingGuard.expectedIdentity = fileIdentity(missing);
+    SaveRequest missingRequest;
+    missingRequest.expectedIdentity = fileIdentity(missing);
     writeFile(missing, "by hand\n");
 
-    for (const auto &[fileName, rowGuard, content] : { std::tuple(name, guard, QByteArray("new\n")),
-             std::tuple(missing, missingGuard, QByteArray("by hand\n")) }) {
+    for (const auto &[fileName, rowRequest, content] :
+        { std::tuple(name, request, QByteArray("new\n")),
+            std::tuple(missing, missingRequest, QByteArray("by hand\n")) }) {
         CatalogIoOptions options;
         SaveOutcome outcome = SaveOutcome::Written;
-        EXPECT_FALSE(twoMessages().save(fileName, options, "auto", rowGuard, &outcome));
+        EXPECT_FALSE(
+            saveCatalogFile(twoMessages(), fileName, options, "auto", rowRequest, &outcome));
         EXPECT_EQ(int(SaveOutcome::Failed), int(outcome));
         EXPECT_EQ("Cannot write " + fileName
                 + ": the file changed on disk after it was read; it was left as it is",
@@ -480,10 +485,10 @@ TEST_F(CatalogIoTest, FileChangedSinceReadIsKept)
     }
 
     // Unchanged since it was read: replaced.
-    SaveGuard current;
+    SaveRequest current;
     current.expectedIdentity = fileIdentity(name);
     CatalogIoOptions options;
-    EXPECT_TRUE(twoMessages().save(name, options, "auto", current, nullptr));
+    EXPECT_TRUE(saveCatalogFile(twoMessages(), name, options, "auto", current, nullptr));
     EXPECT_EQ("first\nsecond\n", readFile(name));
 }
 

@@ -2,7 +2,7 @@
 #include "formats/phm/php_array_save.h"
 
 #include "catalog/catalog_io_options.h"
-#include "catalog/guarded_save.h"
+#include "fileio/guarded_save.h"
 #include "formats/phm/php_array_writer.h"
 
 #include <QBuffer>
@@ -19,7 +19,7 @@ bool savePhpArrayFile(
     writePhpArrayFile(catalog, buffer, options); // a buffer takes every write
     buffer.close();
     QString diagnostic;
-    if (saveFileContents(fileName, bytes, SaveGuard(), &diagnostic) == SaveOutcome::Failed) {
+    if (saveFileContents(fileName, bytes, SaveRequest(), &diagnostic) == SaveOutcome::Failed) {
         options.addDiagnostic(diagnostic);
         return false;
     }

@@ -3,9 +3,9 @@
 #include "formats/phm/php_array_writer.h"
 
 #include "catalog/catalog_io_options.h"
-#include "catalog/guarded_save.h"
 #include "catalog/message_catalog.h"
 #include "catalog/plural_rules.h"
+#include "fileio/write_all.h"
 #include "formats/phm/compiled_message_selection.h"
 #include "formats/phm/phm_settings.h"
 #include "formats/php/generated_file_marker.h"

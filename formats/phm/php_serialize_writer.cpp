@@ -1,7 +1,7 @@
 // SerializeWriter: chunked output of PHP serialize() notation.
 #include "formats/phm/php_serialize_writer.h"
 
-#include "catalog/guarded_save.h"
+#include "fileio/write_all.h"
 
 #include <QIODevice>
 

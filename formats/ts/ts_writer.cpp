@@ -4,8 +4,8 @@
 #include "formats/ts/ts_writer.h"
 
 #include "catalog/catalog_io_options.h"
-#include "catalog/guarded_save.h"
 #include "catalog/message_catalog.h"
+#include "fileio/write_all.h"
 #include "formats/ts/ts_settings.h"
 #include "formats/ts/ts_text_escaping.h"
 

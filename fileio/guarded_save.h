@@ -28,10 +28,10 @@
 //                            "Existing file %1 is not writable"
 //   "Cannot write %1: %2"   a write, sync or rename failed
 //   "Cannot write %1: the file changed on disk after it was read; it was left as it is"
-//                            the guard's identity no longer matches
+//                            the expected identity no longer matches
 #pragma once
 
-#include "catalog/file_identity.h"
+#include "fileio/file_identity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,33 +39,22 @@
 #include <optional>
 
 // What one save asks for beyond writing the bytes.
-struct SaveGuard {
+struct SaveRequest {
     // When set, the file must still be in this state (or still be missing)
     // when it is replaced; otherwise it is left alone and the save fails.
     std::optional<FileIdentity> expectedIdentity;
     // Only compare: tell whether the file would change, and write nothing.
-    bool checkOnly = false;
+    bool dryRun = false;
 };
 
 enum class SaveOutcome {
     Written, // the file now holds the new bytes
     Unchanged, // it held them already and was not touched
-    WouldChange, // check only: the file is missing or holds other bytes
+    WouldChange, // dry run: the file is missing or holds other bytes
     Failed, // nothing was replaced; the diagnostic says why
 };
 
 // Makes bytes the whole content of the named file as described above.
 // Failed after setting diagnostic to one of the texts above.
-SaveOutcome saveFileContents(
-    const QString &fileName, const QByteArray &bytes, const SaveGuard &guard, QString *diagnostic);
-
-// Writes all bytes to the descriptor, retrying short and interrupted writes.
-// False with errno set by the write that failed.
-bool writeAll(int descriptor, const char *data, qint64 length);
-
-class QIODevice;
-
-// The same for a device that savers write to: a short write is not yet a
-// failure (a file at a limit takes what fits, and the next write reports the
-// error, which stays on the device). False when the device refuses a write.
-bool writeAllToDevice(QIODevice &device, const char *data, qint64 length);
+SaveOutcome saveFileContents(const QString &fileName, const QByteArray &bytes,
+    const SaveRequest &request, QString *diagnostic);

@@ -1,9 +1,10 @@
 // The out-of-memory handlers. They allocate nothing: the text is written
 // with write(2) in two pieces.
-#include "catalog/out_of_memory.h"
+#include "fileio/out_of_memory.h"
 
-#include "catalog/guarded_save.h"
+#include "fileio/write_all.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>

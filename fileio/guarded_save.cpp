@@ -1,12 +1,12 @@
 // Guarded saving: temporary file, checked writes, sync, identity check,
 // rename; the in-place and device paths for what cannot be renamed over.
-#include "catalog/guarded_save.h"
+#include "fileio/guarded_save.h"
 
-#include "catalog/bounded_read.h"
+#include "fileio/bounded_read.h"
+#include "fileio/write_all.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 
 #include <cerrno>
 #include <cstdlib>
@@ -75,9 +75,9 @@ bool holdsBytes(const QByteArray &path, const struct stat &status, const QByteAr
     return readCurrent(path, &current) && current == bytes;
 }
 
-bool stillAsExpected(const QString &target, const SaveGuard &guard)
+bool stillAsExpected(const QString &target, const SaveRequest &request)
 {
-    return !guard.expectedIdentity || fileIdentity(target) == *guard.expectedIdentity;
+    return !request.expectedIdentity || fileIdentity(target) == *request.expectedIdentity;
 }
 
 QString changedText(const QString &fileName)
@@ -110,7 +110,7 @@ SaveOutcome writeDevice(
 // The directory refused a temporary file: rewrite the file itself, with the
 // space reserved first and the old bytes put back if a write still fails.
 SaveOutcome rewriteInPlace(const QString &fileName, const QString &target, const QByteArray &path,
-    const QByteArray &bytes, const SaveGuard &guard, QString *diagnostic)
+    const QByteArray &bytes, const SaveRequest &request, QString *diagnostic)
 {
     QByteArray old;
     if (!readCurrent(path, &old)) {
@@ -127,7 +127,7 @@ SaveOutcome rewriteInPlace(const QString &fileName, const QString &target, const
         *diagnostic = writeErrorText(fileName, errno);
         return SaveOutcome::Failed;
     }
-    if (!stillAsExpected(target, guard)) {
+    if (!stillAsExpected(target, request)) {
         *diagnostic = changedText(fileName);
         return SaveOutcome::Failed;
     }
@@ -159,27 +159,8 @@ void syncDirectory(const QByteArray &directory)
 
 } // namespace
 
-bool writeAll(int descriptor, const char *data, qint64 length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(length));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += written;
-        length -= written;
-    }
-    return true;
-}
-
-SaveOutcome saveFileContents(
-    const QString &fileName, const QByteArray &bytes, const SaveGuard &guard, QString *diagnostic)
+SaveOutcome saveFileContents(const QString &fileName, const QByteArray &bytes,
+    const SaveRequest &request, QString *diagnostic)
 {
     const QString target = resolveLinks(fileName);
     const QByteArray path = QFile::encodeName(target);
@@ -190,17 +171,17 @@ SaveOutcome saveFileContents(
         return SaveOutcome::Failed;
     }
     if (exists && !S_ISREG(status.st_mode)) {
-        if (guard.checkOnly)
+        if (request.dryRun)
             return SaveOutcome::WouldChange;
         return writeDevice(fileName, path, bytes, diagnostic);
     }
-    if (!stillAsExpected(target, guard)) {
+    if (!stillAsExpected(target, request)) {
         *diagnostic = changedText(fileName);
         return SaveOutcome::Failed;
     }
     if (exists && holdsBytes(path, status, bytes))
         return SaveOutcome::Unchanged;
-    if (guard.checkOnly)
+    if (request.dryRun)
         return SaveOutcome::WouldChange;
     if (exists && ::access(path.constData(), W_OK) != 0) {
         *diagnostic
@@ -219,7 +200,7 @@ SaveOutcome saveFileContents(
     if (fd.get() < 0) {
         const int error = errno;
         if (exists && (error == EACCES || error == EPERM || error == EROFS))
-            return rewriteInPlace(fileName, target, path, bytes, guard, diagnostic);
+            return rewriteInPlace(fileName, target, path, bytes, request, diagnostic);
         *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, systemReason(error));
         return SaveOutcome::Failed;
     }
@@ -242,22 +223,10 @@ SaveOutcome saveFileContents(
     if (!writeAll(fd.get(), bytes.constData(), bytes.size()) || ::fsync(fd.get()) != 0
         || !fd.close())
         return fail(writeErrorText(fileName, errno));
-    if (!stillAsExpected(target, guard))
+    if (!stillAsExpected(target, request))
         return fail(changedText(fileName));
     if (::rename(temporaryName.constData(), path.constData()) != 0)
         return fail(writeErrorText(fileName, errno));
     syncDirectory(directory);
     return SaveOutcome::Written;
-}
-
-bool writeAllToDevice(QIODevice &device, const char *data, qint64 length)
-{
-    while (length > 0) {
-        const qint64 written = device.write(data, length);
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= written;
-    }
-    return true;
 }

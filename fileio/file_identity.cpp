@@ -1,5 +1,5 @@
 // Identity of a file from stat().
-#include "catalog/file_identity.h"
+#include "fileio/file_identity.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // Checked, bounded reading of a whole input.
-#include "catalog/bounded_read.h"
+#include "fileio/bounded_read.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,0 +1,17 @@
+// Writing a whole buffer: the loops that retry short and interrupted writes,
+// for a descriptor (the guarded save, standard output, the out-of-memory
+// report) and for a QIODevice (the savers' output).
+#pragma once
+
+#include <QtGlobal>
+
+class QIODevice;
+
+// Writes all bytes to the descriptor, retrying short and interrupted writes.
+// False with errno set by the write that failed.
+bool writeAll(int descriptor, const char *data, qint64 length);
+
+// The same for a device that savers write to: a short write is not yet a
+// failure (a file at a limit takes what fits, and the next write reports the
+// error, which stays on the device). False when the device refuses a write.
+bool writeAllToDevice(QIODevice &device, const char *data, qint64 length);
