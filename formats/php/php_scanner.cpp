@@ -1,22 +1,20 @@
-// PhpScanner: the token loop and the literal decoders.
+// PhpScanner: the token loops.
 //
 // Whole source trees go through here, and almost every token of a PHP file is
 // one the extractor ignores. So the significant-token scan passes over such
-// tokens inside one loop instead of returning each, it and the searches for
-// the ends of strings and comments and for "<?" look at eight characters at a
-// time (SSE2, with a plain loop elsewhere), and line feeds are not counted
-// while scanning: a line number is worked out only when one is asked for, by
-// counting forward from the last one (token positions only grow, so the text
-// is counted once at most). String values and comment bodies are
-// slices of the text; only a literal with an escape is copied, into one buffer
-// reused for every literal.
+// tokens inside one loop instead of returning each, the searches for the ends
+// of strings and comments and for "<?" use the search kernels, and line feeds
+// are not counted while scanning: a line number is worked out only when one
+// is asked for, by counting forward from the last one (token positions only
+// grow, so the text is counted once at most). String values and comment
+// bodies are slices of the text; only a literal with an escape is copied,
+// into one buffer reused for every literal.
 #include "formats/php/php_scanner.h"
 
 #include "catalog/warning_channel.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "formats/php/php_heredoc.h"
+#include "formats/php/php_search_kernels.h"
+#include "formats/php/php_string_literal.h"
 
 namespace {
 
@@ -35,55 +33,6 @@ struct TokenStartTable {
 
 constexpr TokenStartTable tokenStartTable;
 
-inline bool isAsciiLetter(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-inline bool startsIdentifier(int c)
-{
-    return isAsciiLetter(c) || c == '_' || c == '$';
-}
-
-// '$' may only begin an identifier.
-inline bool continuesIdentifier(char16_t c)
-{
-    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Heredoc labels are made of PHP's label characters, which include every
-// byte from 0x80 on and so every character outside ASCII.
-inline bool startsLabel(char16_t c)
-{
-    return isAsciiLetter(c) || c == '_' || c >= 0x80;
-}
-
-inline bool continuesLabel(char16_t c)
-{
-    return startsLabel(c) || (c >= '0' && c <= '9');
-}
-
-inline bool isSpaceOrTab(char16_t c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-inline bool isOctalDigit(int c)
-{
-    return c >= '0' && c <= '7';
-}
-
-inline int hexDigitValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 PhpToken keywordOrIdentifier(QStringView text)
 {
     switch (text.size()) {
@@ -98,177 +47,6 @@ PhpToken keywordOrIdentifier(QStringView text)
     default:
         return PhpToken::Identifier;
     }
-}
-
-qint64 countLineFeeds(const char16_t *p, const char16_t *end)
-{
-    qint64 count = 0;
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi16(u'\n');
-    while (end - p >= 8) {
-        // Each 16-bit lane counts down by one per line feed; 4096 rounds of
-        // at most one each cannot overflow it.
-        __m128i lanes = _mm_setzero_si128();
-        for (int round = 0; round < 4096 && end - p >= 8; ++round, p += 8) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(chunk, lineFeed));
-        }
-        alignas(16) qint16 sums[8];
-        _mm_store_si128(reinterpret_cast<__m128i *>(sums), lanes);
-        for (qint16 sum : sums)
-            count -= sum;
-    }
-#endif
-    for (; p != end; ++p)
-        count += *p == u'\n';
-    return count;
-}
-
-// The first c in [p, end), or end. Most searches end within a few dozen
-// characters, so an inline loop beats a library call here.
-inline const char16_t *findChar(const char16_t *p, const char16_t *end, char16_t c)
-{
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi16(short(c));
-    for (; end - p >= 8; p += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle));
-        if (mask != 0)
-            return p + __builtin_ctz(unsigned(mask)) / 2;
-    }
-#endif
-    for (; p != end; ++p) {
-        if (*p == c)
-            return p;
-    }
-    return end;
-}
-
-// The first a or b in [p, end), or end.
-inline const char16_t *findEither(const char16_t *p, const char16_t *end, char16_t a, char16_t b)
-{
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi16(short(a));
-    const __m128i second = _mm_set1_epi16(short(b));
-    for (; end - p >= 8; p += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int mask = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi16(chunk, first), _mm_cmpeq_epi16(chunk, second)));
-        if (mask != 0)
-            return p + __builtin_ctz(unsigned(mask)) / 2;
-    }
-#endif
-    for (; p != end; ++p) {
-        if (*p == a || *p == b)
-            return p;
-    }
-    return end;
-}
-
-// Index of the first c at or after from, or -1.
-inline qsizetype find(const char16_t *data, qsizetype length, qsizetype from, char16_t c)
-{
-    if (from >= length)
-        return -1;
-    const char16_t *const found = findChar(data + from, data + length, c);
-    return found == data + length ? -1 : found - data;
-}
-
-// The first character from p on where a significant scan must look closer: a
-// quote, '/', '?', '#', the "<<" that may begin a heredoc, optionally ';' and
-// '}', and the "tr" or "cl" that may begin a keyword identifier (the
-// character before it is no letter, '_' or '$'). Sixteen characters at a
-// time where SSE2 is there. p must not be the first character of the text.
-// Instantiated for both values of statementEnds, so that the common search
-// without them does not compare for them.
-template <bool statementEnds>
-const char16_t *findSignificant(const char16_t *p, const char16_t *end)
-{
-#if defined(__SSE2__)
-    // Sixteen characters at a time, packed into bytes: characters from 0x100
-    // to 0x7fff become 0xff and those from 0x8000 on 0, neither of which is
-    // looked for or counts as a letter. One compare finds '"' (0x22) and '#'
-    // (0x23) with the low bit set, another '/' (0x2f) and '?' (0x3f) with
-    // bit 0x10 set.
-    const __m128i lowBit = _mm_set1_epi8(0x01);
-    const __m128i bit4 = _mm_set1_epi8(0x10);
-    const __m128i hash = _mm_set1_epi8('#');
-    const __m128i singleQuote = _mm_set1_epi8('\'');
-    const __m128i question = _mm_set1_epi8('?');
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i semicolon = _mm_set1_epi8(';');
-    const __m128i closeBrace = _mm_set1_epi8('}');
-    const __m128i letterT = _mm_set1_epi8('t');
-    const __m128i letterR = _mm_set1_epi8('r');
-    const __m128i letterC = _mm_set1_epi8('c');
-    const __m128i letterL = _mm_set1_epi8('l');
-    const __m128i underscore = _mm_set1_epi8('_');
-    const __m128i dollar = _mm_set1_epi8('$');
-    const __m128i lowerCaseBit = _mm_set1_epi8(0x20);
-    const __m128i beforeA = _mm_set1_epi8('a' - 1);
-    const __m128i afterZ = _mm_set1_epi8('z' + 1);
-    const auto packed = [](const char16_t *at) {
-        return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 8)));
-    };
-    for (; end - p >= 17; p += 16) {
-        const __m128i chunk = packed(p);
-        const __m128i previous = packed(p - 1);
-        const __m128i following = packed(p + 1);
-        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, lowBit), hash),
-                                        _mm_cmpeq_epi8(chunk, singleQuote)),
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(chunk, bit4), question),
-                _mm_and_si128(_mm_cmpeq_epi8(chunk, less), _mm_cmpeq_epi8(following, less))));
-        if (statementEnds) {
-            hits = _mm_or_si128(hits,
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, semicolon), _mm_cmpeq_epi8(chunk, closeBrace)));
-        }
-        // Bytes from 0x80 on are negative here and so never letters.
-        const __m128i previousLower = _mm_or_si128(previous, lowerCaseBit);
-        const __m128i previousContinues = _mm_or_si128(
-            _mm_and_si128(
-                _mm_cmpgt_epi8(previousLower, beforeA), _mm_cmplt_epi8(previousLower, afterZ)),
-            _mm_or_si128(_mm_cmpeq_epi8(previous, underscore), _mm_cmpeq_epi8(previous, dollar)));
-        const __m128i letters = _mm_or_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(chunk, letterT), _mm_cmpeq_epi8(following, letterR)),
-            _mm_and_si128(_mm_cmpeq_epi8(chunk, letterC), _mm_cmpeq_epi8(following, letterL)));
-        hits = _mm_or_si128(hits, _mm_andnot_si128(previousContinues, letters));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0)
-            return p + __builtin_ctz(unsigned(mask));
-    }
-#endif
-    for (; p != end; ++p) {
-        switch (*p) {
-        case u'"':
-        case u'\'':
-        case u'/':
-        case u'?':
-        case u'#':
-            return p;
-        case u'<':
-            if (end - p >= 2 && p[1] == u'<')
-                return p;
-            break;
-        case u';':
-        case u'}':
-            if (statementEnds)
-                return p;
-            break;
-        case u't':
-        case u'c': {
-            const char16_t previous = p[-1];
-            const char16_t second = *p == u't' ? u'r' : u'l';
-            if (end - p >= 2 && p[1] == second && !isAsciiLetter(previous) && previous != u'_'
-                && previous != u'$')
-                return p;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return end;
 }
 
 } // namespace
@@ -318,14 +96,15 @@ PhpToken PhpScanner::nextToken()
                 readChar();
                 continue;
             }
-            return m_char == u'"' ? scanDoubleQuotedString() : scanSingleQuotedString();
+            return scanQuotedString();
         case u'#':
             startHashLine(m_tokenStartIndex);
             readChar();
             continue;
         case u'<': {
             PhpHeredoc heredoc;
-            if (m_tokenStartIndex >= m_hashLineEnd && heredocAt(m_tokenStartIndex, &heredoc))
+            if (m_tokenStartIndex >= m_hashLineEnd
+                && findPhpHeredoc(QStringView(m_data, m_length), m_tokenStartIndex, &heredoc))
                 return scanHeredoc(heredoc);
             readChar();
             continue;
@@ -419,7 +198,8 @@ PhpToken PhpScanner::nextSignificantToken(bool stopAtStatementEnd)
                 continue;
             case u'<': {
                 PhpHeredoc heredoc;
-                if (index < m_hashLineEnd || !heredocAt(index, &heredoc)) {
+                if (index < m_hashLineEnd
+                    || !findPhpHeredoc(QStringView(m_data, m_length), index, &heredoc)) {
                     ++p;
                     continue;
                 }
@@ -453,7 +233,7 @@ PhpToken PhpScanner::nextSignificantToken(bool stopAtStatementEnd)
                 }
                 const bool extraComment = index + 2 < m_length && m_data[index + 2] == u':';
                 if (next == u'/' && !extraComment) {
-                    const qsizetype lineFeed = find(m_data, m_length, index + 2, u'\n');
+                    const qsizetype lineFeed = indexOfChar(m_data, m_length, index + 2, u'\n');
                     p = lineFeed < 0 ? end : m_data + lineFeed;
                     continue;
                 }
@@ -482,8 +262,12 @@ PhpToken PhpScanner::nextSignificantToken(bool stopAtStatementEnd)
                 m_tokenStartIndex = index;
                 readCharAt(index + 1);
                 return *p == u';' ? PhpToken::Semicolon : PhpToken::CloseBrace;
+            default:
+                // findSignificant stops only at the characters above; should
+                // the two ever disagree, the character is passed over.
+                ++p;
+                continue;
             }
-            ++p; // not reached: findSignificant stops only at the cases above
         }
     }
 }
@@ -512,33 +296,13 @@ PhpToken PhpScanner::keywordAt(qsizetype index, qsizetype *runEnd) const
     return keywordOrIdentifier(QStringView(m_data + index, end - index));
 }
 
-// In both kinds of literal a backslash takes the next character with it (the
-// escapes that read further characters read only digits), and the first
-// other quote closes the literal.
-qsizetype PhpScanner::stringEnd(qsizetype index, qsizetype limit) const
-{
-    const char16_t quote = m_data[index];
-    const char16_t *const end = m_data + limit;
-    const char16_t *p = m_data + index + 1;
-    for (;;) {
-        p = findEither(p, end, quote, u'\\');
-        if (p == end)
-            return -1;
-        if (*p == quote)
-            return p - m_data;
-        if (end - p <= 2) // nothing after the backslash and the character it takes
-            return -1;
-        p += 2;
-    }
-}
-
 // Outside PHP only "<?" matters; a '<' followed by anything else is skipped
 // and the character after it looked at afresh.
 bool PhpScanner::skipToOpenTag()
 {
     qsizetype index = m_char < 0 ? m_length : m_position - 1;
     for (;;) {
-        index = find(m_data, m_length, index, u'<');
+        index = indexOfChar(m_data, m_length, index, u'<');
         if (index < 0 || index + 1 >= m_length) {
             readCharAt(m_length);
             return false;
@@ -578,13 +342,6 @@ PhpToken PhpScanner::scanIdentifier()
     return keywordOrIdentifier(m_identifier);
 }
 
-void PhpScanner::startBuffer(qsizetype sliceStart)
-{
-    m_buffer.resize(0);
-    m_buffer.append(QStringView(m_data + sliceStart, m_position - 1 - sliceStart));
-    m_buffered = true;
-}
-
 PhpToken PhpScanner::unterminatedString()
 {
     m_string = {};
@@ -594,7 +351,7 @@ PhpToken PhpScanner::unterminatedString()
     return PhpToken::EndOfInput;
 }
 
-PhpToken PhpScanner::scanDoubleQuotedString()
+PhpToken PhpScanner::scanQuotedString()
 {
     const qsizetype open = m_position - 1;
     const qsizetype close = stringEnd(open);
@@ -602,103 +359,20 @@ PhpToken PhpScanner::scanDoubleQuotedString()
         readCharAt(m_length);
         return unterminatedString();
     }
-    decodeEscapes(QStringView(m_data + open + 1, close - open - 1), true);
+    const QStringView body(m_data + open + 1, close - open - 1);
+    if (m_data[open] == u'"')
+        m_string = decodePhpDoubleQuoted(body, true, m_buffer, &m_hasVariable);
+    else
+        m_string = decodePhpSingleQuoted(body, m_buffer);
     readCharAt(close + 1);
     return PhpToken::StringLiteral;
-}
-
-// The escape table of double-quoted literals; a heredoc body goes through it
-// as well. Only digits are read past the character after the backslash.
-void PhpScanner::decodeEscapes(QStringView raw, bool quoteEscape)
-{
-    const char16_t *p = raw.utf16();
-    const char16_t *const end = p + raw.size();
-    if (findChar(p, end, u'\\') == end) {
-        m_string = raw;
-        m_hasVariable = findChar(p, end, u'$') != end;
-        return;
-    }
-    bool hasVariable = false;
-    m_buffer.resize(0);
-    while (p != end) {
-        if (*p != u'\\') {
-            if (*p == u'$')
-                hasVariable = true;
-            m_buffer.append(QChar(*p++));
-            continue;
-        }
-        if (++p == end) { // only in a heredoc body: the backslash stays
-            m_buffer.append(u'\\');
-            break;
-        }
-        const char16_t c = *p++;
-        switch (c) {
-        case u'0':
-        case u'1':
-        case u'2':
-        case u'3':
-        case u'4':
-        case u'5':
-        case u'6':
-        case u'7': {
-            int value = c - u'0';
-            for (int digits = 1; digits < 3 && p != end && isOctalDigit(*p); ++digits)
-                value = value * 8 + (*p++ - u'0');
-            m_buffer.append(QChar(char16_t(value & 0xff)));
-            break;
-        }
-        case u'x': {
-            int value = p != end ? hexDigitValue(*p) : -1;
-            if (value < 0) {
-                m_buffer.append(QLatin1String("\\x")); // the character after it is an ordinary one
-                break;
-            }
-            ++p;
-            if (p != end && hexDigitValue(*p) >= 0)
-                value = value * 16 + hexDigitValue(*p++);
-            m_buffer.append(QChar(char16_t(value)));
-            break;
-        }
-        case u'n':
-            m_buffer.append(u'\n');
-            break;
-        case u'r':
-            m_buffer.append(u'\r');
-            break;
-        case u't':
-            m_buffer.append(u'\t');
-            break;
-        case u'v':
-            m_buffer.append(u'\v');
-            break;
-        case u'f':
-            m_buffer.append(u'\f');
-            break;
-        case u'\\':
-        case u'$':
-            m_buffer.append(QChar(c));
-            break;
-        case u'"':
-            if (quoteEscape) {
-                m_buffer.append(u'"');
-                break;
-            }
-            Q_FALLTHROUGH();
-        default:
-            m_buffer.append(u'\\');
-            m_buffer.append(QChar(c));
-            break;
-        }
-    }
-    m_string = m_buffer;
-    m_hasVariable = hasVariable;
 }
 
 void PhpScanner::startHashLine(qsizetype index)
 {
     if (index < m_hashLineEnd)
         return; // on the same '#' line still
-    const qsizetype lineFeed = find(m_data, m_length, index + 1, u'\n');
+    const qsizetype lineFeed = indexOfChar(m_data, m_length, index + 1, u'\n');
     m_hashLineEnd = lineFeed < 0 ? m_length : lineFeed;
     m_unclosedQuote[0] = m_unclosedQuote[1] = -1;
 }
@@ -724,134 +398,19 @@ void PhpScanner::closeTag(qsizetype next)
     m_hashLineEnd = -1;
 }
 
-// As PHP does: "<<<", spaces and tabs, the label bare or in double or single
-// quotes, and a line break ("\n", "\r\n" or "\r"). The closing line is the
-// first later line that holds, after spaces and tabs, the label followed by
-// no label character (a heredoc's interpolations are not looked into).
-bool PhpScanner::heredocAt(qsizetype index, PhpHeredoc *heredoc) const
-{
-    if (m_length - index < 3 || m_data[index + 1] != u'<' || m_data[index + 2] != u'<')
-        return false;
-    qsizetype i = index + 3;
-    while (i < m_length && isSpaceOrTab(m_data[i]))
-        ++i;
-    char16_t quote = 0;
-    if (i < m_length && (m_data[i] == u'"' || m_data[i] == u'\''))
-        quote = m_data[i++];
-    const qsizetype labelStart = i;
-    if (i >= m_length || !startsLabel(m_data[i]))
-        return false;
-    while (i < m_length && continuesLabel(m_data[i]))
-        ++i;
-    const QStringView label(m_data + labelStart, i - labelStart);
-    if (quote != 0 && (i >= m_length || m_data[i++] != quote))
-        return false;
-    if (i >= m_length || (m_data[i] != u'\n' && m_data[i] != u'\r'))
-        return false;
-    i += m_data[i] == u'\r' && i + 1 < m_length && m_data[i + 1] == u'\n' ? 2 : 1;
-
-    heredoc->nowdoc = quote == u'\'';
-    heredoc->bodyStart = i;
-    const char16_t *const end = m_data + m_length;
-    for (qsizetype lineStart = i;;) {
-        qsizetype labelAt = lineStart;
-        while (labelAt < m_length && isSpaceOrTab(m_data[labelAt]))
-            ++labelAt;
-        const qsizetype after = labelAt + label.size();
-        if (after <= m_length && QStringView(m_data + labelAt, label.size()) == label
-            && (after == m_length || !continuesLabel(m_data[after]))) {
-            qsizetype bodyEnd = lineStart;
-            if (bodyEnd > heredoc->bodyStart) { // the line break before the closing line
-                --bodyEnd;
-                if (m_data[bodyEnd] == u'\n' && bodyEnd > heredoc->bodyStart
-                    && m_data[bodyEnd - 1] == u'\r')
-                    --bodyEnd;
-            }
-            heredoc->bodyEnd = bodyEnd;
-            heredoc->end = after;
-            heredoc->indentation = labelAt - lineStart;
-            return true;
-        }
-        // After a "\r\n" the '\n' is looked at as a line of its own, which
-        // never holds the label.
-        const char16_t *const lineBreak = findEither(m_data + labelAt, end, u'\n', u'\r');
-        if (lineBreak == end) {
-            heredoc->bodyEnd = m_length;
-            heredoc->end = -1;
-            heredoc->indentation = 0;
-            return true;
-        }
-        lineStart = lineBreak - m_data + 1;
-    }
-}
-
-// The indentation is removed from the body as written, before escapes are
-// decoded (so an escaped space is never indentation), as PHP does.
 PhpToken PhpScanner::scanHeredoc(const PhpHeredoc &heredoc)
 {
     if (heredoc.end < 0) {
         readCharAt(m_length);
         return unterminatedString();
     }
-    QStringView body(m_data + heredoc.bodyStart, heredoc.bodyEnd - heredoc.bodyStart);
-    if (heredoc.indentation > 0) {
-        m_rawBuffer.resize(0);
-        const char16_t *p = body.utf16();
-        const char16_t *const end = p + body.size();
-        while (p != end) {
-            for (qsizetype removed = 0;
-                 removed < heredoc.indentation && p != end && isSpaceOrTab(*p); ++removed)
-                ++p;
-            const char16_t *lineEnd = findEither(p, end, u'\n', u'\r');
-            if (lineEnd != end)
-                ++lineEnd;
-            m_rawBuffer.append(QStringView(p, lineEnd - p));
-            p = lineEnd;
-        }
-        body = m_rawBuffer;
-    }
+    const QStringView text(m_data, m_length);
+    const QStringView body = phpHeredocBody(text, heredoc, m_rawBuffer);
     if (heredoc.nowdoc)
         m_string = body;
     else
-        decodeEscapes(body, false);
+        m_string = decodePhpDoubleQuoted(body, false, m_buffer, &m_hasVariable);
     readCharAt(heredoc.end);
-    return PhpToken::StringLiteral;
-}
-
-PhpToken PhpScanner::scanSingleQuotedString()
-{
-    const qsizetype sliceStart = m_position;
-    m_buffered = false;
-    readChar();
-    for (;;) {
-        if (m_char < 0)
-            return unterminatedString();
-        if (m_char == u'\'')
-            break;
-        if (m_char == u'\\') {
-            readChar();
-            if (m_char == u'\\' || m_char == u'\'') {
-                // The value drops the backslash, so it is no longer a slice.
-                if (!m_buffered) {
-                    startBuffer(sliceStart);
-                    m_buffer.chop(1);
-                }
-                m_buffer.append(QChar(char16_t(m_char)));
-            } else if (m_buffered) {
-                m_buffer.append(u'\\');
-                if (m_char >= 0)
-                    m_buffer.append(QChar(char16_t(m_char)));
-            }
-            if (m_char < 0)
-                continue;
-        } else if (m_buffered) {
-            m_buffer.append(QChar(char16_t(m_char)));
-        }
-        readChar();
-    }
-    m_string = m_buffered ? QStringView(m_buffer)
-                          : QStringView(m_data + sliceStart, m_position - 1 - sliceStart);
-    readChar();
     return PhpToken::StringLiteral;
 }
 
@@ -860,7 +419,7 @@ PhpToken PhpScanner::scanSingleQuotedString()
 PhpToken PhpScanner::scanLineComment()
 {
     const qsizetype start = m_position;
-    const qsizetype lineFeed = find(m_data, m_length, m_position, u'\n');
+    const qsizetype lineFeed = indexOfChar(m_data, m_length, m_position, u'\n');
     readCharAt(lineFeed < 0 ? m_length : lineFeed);
     m_comment = QStringView(m_data + start, m_position - start);
     return PhpToken::Comment;
@@ -873,7 +432,7 @@ PhpToken PhpScanner::scanBlockComment()
     const qsizetype start = m_position;
     qsizetype slash = start;
     for (;;) {
-        slash = find(m_data, m_length, slash + 1, u'/');
+        slash = indexOfChar(m_data, m_length, slash + 1, u'/');
         if (slash < 0)
             break;
         if (m_data[slash - 1] == u'*' && slash - 1 >= start) {

@@ -33,6 +33,8 @@
 // files can be scanned at the same time by separate scanners.
 #pragma once
 
+#include "formats/php/php_string_literal.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -56,14 +58,7 @@ enum class PhpToken : int {
     CloseParenthesis,
 };
 
-// Where the parts of a heredoc or nowdoc literal lie in the text.
-struct PhpHeredoc {
-    qsizetype bodyStart = 0;
-    qsizetype bodyEnd = 0; // before the line break ahead of the closing line
-    qsizetype end = -1; // after the closing label; -1 when the text ends first
-    qsizetype indentation = 0; // spaces and tabs ahead of the closing label
-    bool nowdoc = false;
-};
+struct PhpHeredoc;
 
 class PhpScanner {
 public:
@@ -124,30 +119,23 @@ private:
     // The keyword that begins at index, if an identifier begins there, else
     // Identifier; *runEnd is the end of the run of identifier characters.
     PhpToken keywordAt(qsizetype index, qsizetype *runEnd) const;
-    // Index of the quote before limit that closes the literal opened at
-    // index, or -1.
-    qsizetype stringEnd(qsizetype index, qsizetype limit) const;
+    // Index of the quote before limit (the text's end by default) that
+    // closes the literal opened at index, or -1.
+    qsizetype stringEnd(qsizetype index, qsizetype limit) const
+    {
+        return phpStringLiteralEnd(m_data, index, limit);
+    }
     qsizetype stringEnd(qsizetype index) const { return stringEnd(index, m_length); }
     // Marks the rest of the line of the '#' at index as a '#' line.
     void startHashLine(qsizetype index);
     // Whether the quote at index is an ordinary character: on a '#' line
     // with no closing quote before its end.
     bool isOrdinaryQuote(qsizetype index);
-    // Whether a heredoc or nowdoc opens at index ("<<<" with a label and a
-    // line break); if so, fills *heredoc.
-    bool heredocAt(qsizetype index, PhpHeredoc *heredoc) const;
     PhpToken scanIdentifier();
-    PhpToken scanDoubleQuotedString();
-    PhpToken scanSingleQuotedString();
+    PhpToken scanQuotedString();
     PhpToken scanHeredoc(const PhpHeredoc &heredoc);
-    // Decodes the double-quoted escapes of raw into m_string (a slice of raw
-    // when it holds no backslash) and sets m_hasVariable. The double quote is
-    // an escape only with quoteEscape.
-    void decodeEscapes(QStringView raw, bool quoteEscape);
     PhpToken scanLineComment();
     PhpToken scanBlockComment();
-    // Switches the string value from a slice of the text to m_buffer.
-    void startBuffer(qsizetype sliceStart);
     void closeTag(qsizetype next);
     PhpToken unterminatedString();
 
@@ -166,7 +154,6 @@ private:
     // on the '#' line, every later one of its kind there finds none either:
     // each was taken by a backslash in that search. The index of the first.
     qsizetype m_unclosedQuote[2] = { -1, -1 };
-    bool m_buffered = false; // the string value lives in m_buffer
     bool m_hasVariable = false;
     QStringView m_identifier;
     QStringView m_comment;
