@@ -272,7 +272,7 @@ void MessageCatalog::splitLanguageCode(
                                : QLocale::AnyTerritory;
 }
 
-QStringList MessageCatalog::fittedTranslations(
+QStringList MessageCatalog::translationsFittedTo(
     const CatalogMessage &message, QLocale::Language language, QLocale::Territory country)
 {
     QStringList translations = message.translations();
@@ -289,13 +289,13 @@ QStringList MessageCatalog::fittedTranslations(
     return translations;
 }
 
-QStringList MessageCatalog::fittedTranslations(
+QStringList MessageCatalog::fitTranslationsNotingCuts(
     const CatalogMessage &message, CatalogIoOptions &options, bool *result) const
 {
     QLocale::Language language;
     QLocale::Territory country;
     splitLanguageCode(targetLanguage(), &language, &country);
-    QStringList translations = fittedTranslations(message, language, country);
+    QStringList translations = translationsFittedTo(message, language, country);
     if (message.translations().size() > translations.size() && result) {
         options.addDiagnostic(QStringLiteral(
             "Removed plural forms as the target language has less forms.\n"

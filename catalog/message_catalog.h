@@ -108,12 +108,14 @@ public:
     void absolutizeLocations(const QDir &directory, DotSegments dots = DotSegments::Kept);
     static void splitLanguageCode(
         const QString &code, QLocale::Language *language, QLocale::Territory *country);
-    // The translations padded or cut to the number of plural forms of the language.
-    static QStringList fittedTranslations(
+    // The translations padded or cut to the number of plural forms of the
+    // language; no side effects.
+    static QStringList translationsFittedTo(
         const CatalogMessage &message, QLocale::Language language, QLocale::Territory country);
-    // The same for the catalogue's target language; when forms are cut and
-    // result is given, appends the notice to the diagnostics and clears *result.
-    QStringList fittedTranslations(
+    // translationsFittedTo for the catalogue's target language; when forms are
+    // cut and result is given, also appends the notice to the diagnostics and
+    // clears *result.
+    QStringList fitTranslationsNotingCuts(
         const CatalogMessage &message, CatalogIoOptions &options, bool *result) const;
 
 private:

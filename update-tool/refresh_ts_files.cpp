@@ -59,7 +59,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
     bool *anyWouldChange)
 {
-    bool failed = false;
+    bool allRefreshed = true;
     const bool checkOnly = flags.testFlag(UpdateFlag::CheckOnly);
     QString report;
     const bool verbose = flags.testFlag(UpdateFlag::Verbose);
@@ -75,7 +75,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         request.expectedIdentity = fileIdentity(fileName);
         request.dryRun = checkOnly;
         if (!loadExisting(fileName, catalog, options, sourceLanguage, targetLanguage)) {
-            failed = true;
+            allRefreshed = false;
             continue;
         }
         const QFileInfo fileInfo(fileName);
@@ -105,7 +105,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         SaveOutcome outcome = SaveOutcome::Failed;
         if (!saveCatalogFile(merged, fileName, options, autoFormat, request, &outcome)) {
             printWarning(options.diagnosticText());
-            failed = true;
+            allRefreshed = false;
         }
         if (outcome == SaveOutcome::WouldChange) {
             printWarning(QStringLiteral("phrasegrab check: '%1' would change.\n").arg(displayName));
@@ -113,5 +113,5 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
                 *anyWouldChange = true;
         }
     }
-    return failed;
+    return allRefreshed;
 }

@@ -19,7 +19,8 @@
 // file changed meanwhile is left alone and counts as a failure), and not at
 // all when its bytes would stay the same. With CheckOnly nothing is written;
 // each file that would change is named and sets anyWouldChange. Returns true
-// when some file failed to load or to save.
+// when every file was loaded (when it existed) and saved, false when some file
+// failed to load or to save.
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
     bool *anyWouldChange = nullptr);

@@ -40,16 +40,16 @@ int runUpdateTool(const QStringList &arguments)
     std::sort(tsFiles.begin(), tsFiles.end());
     tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
 
-    bool failed = false;
+    bool refreshed = true;
     bool wouldChange = false;
     if (!tsFiles.isEmpty())
-        failed = refreshTsFiles(extracted, tsFiles, request.sourceLanguage, request.targetLanguage,
-            request.flags, &wouldChange);
+        refreshed = refreshTsFiles(extracted, tsFiles, request.sourceLanguage,
+            request.targetLanguage, request.flags, &wouldChange);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;
     }
-    if (failed || incomplete || request.skippedTsFile)
+    if (!refreshed || incomplete || request.skippedTsFile)
         return 1;
     return wouldChange ? 2 : 0;
 }

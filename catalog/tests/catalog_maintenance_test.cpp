@@ -344,7 +344,7 @@ TEST(CatalogMaintenance, FittedTranslationsMatchTheTargetLanguage)
         const std::string name = std::string(c.target) + " " + dumpMessage(c.message).toStdString();
         CatalogIoOptions options;
         bool result = true;
-        const QStringList fitted = catalog.fittedTranslations(c.message, options, &result);
+        const QStringList fitted = catalog.fitTranslationsNotingCuts(c.message, options, &result);
         EXPECT_EQ(c.expected, "[" + fitted.join(QLatin1Char(',')).toStdString() + "]") << name;
         EXPECT_EQ(!c.cut, result) << name;
         EXPECT_EQ(c.cut ? QStringList { QString::fromLatin1(notice) } : QStringList(),
@@ -353,7 +353,7 @@ TEST(CatalogMaintenance, FittedTranslationsMatchTheTargetLanguage)
 
         // Without a result flag nothing is reported.
         CatalogIoOptions quiet;
-        EXPECT_EQ(fitted, catalog.fittedTranslations(c.message, quiet, nullptr)) << name;
+        EXPECT_EQ(fitted, catalog.fitTranslationsNotingCuts(c.message, quiet, nullptr)) << name;
         EXPECT_TRUE(quiet.diagnostics.isEmpty()) << name;
     }
 }
@@ -364,8 +364,8 @@ TEST(CatalogMaintenance, FittedTranslationsReportEveryCut)
     catalog.setTargetLanguage(QStringLiteral("de"));
     CatalogIoOptions options;
     bool result = true;
-    catalog.fittedTranslations(plural({ "x", "y", "z" }), options, &result);
-    catalog.fittedTranslations(plural({ "x", "y", "z" }), options, &result);
+    catalog.fitTranslationsNotingCuts(plural({ "x", "y", "z" }), options, &result);
+    catalog.fitTranslationsNotingCuts(plural({ "x", "y", "z" }), options, &result);
     EXPECT_FALSE(result);
     EXPECT_EQ(2, options.diagnostics.size());
 }

@@ -397,7 +397,8 @@ void TsDocumentWriter::writeTranslation(const CatalogMessage &message)
 
     if (message.isPlural()) {
         m_buffer += '>';
-        const QStringList forms = m_catalog.fittedTranslations(message, m_options, &m_result);
+        const QStringList forms
+            = m_catalog.fitTranslationsNotingCuts(message, m_options, &m_result);
         for (const QString &form : forms) {
             m_buffer += "\n            <numerusform";
             writeTranslationText("            ", form);

@@ -161,7 +161,7 @@ bool keepsTranslations(
     QLocale::Territory country;
     MessageCatalog::splitLanguageCode(catalog.targetLanguage(), &language, &country);
     const QStringList wanted = original.isPlural() == kept.isPlural()
-        ? MessageCatalog::fittedTranslations(original, language, country)
+        ? MessageCatalog::translationsFittedTo(original, language, country)
         : QStringList(original.translation());
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (!wanted.at(i).isEmpty()
