@@ -109,8 +109,11 @@ QString describe(const QString &text)
 
 QString locationOf(const CatalogMessage &message)
 {
+    // One arg() call: a second one would take a "%2" in the file name for
+    // its own marker.
     if (!message.fileName().isEmpty())
-        return QStringLiteral("%1:%2").arg(message.fileName()).arg(message.lineNumber());
+        return QStringLiteral("%1:%2").arg(
+            message.fileName(), QString::number(message.lineNumber()));
     return QStringLiteral("context '%1'").arg(message.context());
 }
 

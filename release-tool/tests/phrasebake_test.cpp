@@ -370,6 +370,24 @@ TEST_F(Phrasebake, PlaceholderCheckOfPluralForms)
     EXPECT_EQ("fr.ts", listing().toStdString());
 }
 
+// File names are printed as they are, whatever markers of a format string
+// they hold.
+TEST_F(Phrasebake, PlaceholderWarningKeepsPercentInNames)
+{
+    writeFile("50%1.ts",
+        tsFile("Shop",
+            "    <message>\n        <location filename=\"100%2off.php\" line=\"7\"/>\n"
+            "        <source>%1 left</source>\n        <translation>plus que</translation>\n"
+            "    </message>\n"));
+    const ProgramRun result = run({ "-silent", "-placeholders", "warn", "50%1.ts" });
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("phrasebake warning: 50%1.ts: 100%2off.php:7: the translation does not keep the "
+              "placeholders of its source text\n"
+              "    source text: \"%1 left\" (placeholders %1)\n"
+              "    translation: \"plus que\" (no placeholders)\n\n",
+        result.standardError.toStdString());
+}
+
 TEST_F(Phrasebake, NamesOutputAfterInput)
 {
     const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
