@@ -7,6 +7,7 @@
 #pragma once
 
 #include "release-tool/release_options.h"
+#include "release-tool/release_outputs.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,27 +19,22 @@ class MessageCatalog;
 // "phrasebake error: <diagnostics>" and returns false.
 bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName);
 
-// The PHM name for a TS file: the first registered extension (in registry
-// order, compared case-sensitively) that ends the name is cut off with its
-// dot, then ".phm" is appended: de.ts -> de.phm, de.TS -> de.TS.phm.
-QString phmFileNameFor(const QString &tsFileName);
-
-// The compiled PHP file that -phparray writes beside a PHM file: its name
-// with ".php" appended (de.phm -> de.phm.php).
-QString phpArrayFileNameFor(const QString &phmFileName);
-
 // Drops duplicates (and warns about them), optionally translations equal to
-// their source text, and saves the catalogue as PHM to outputName ("-" is
-// standard output), then with -phparray as a compiled PHP file to outputName
-// + ".php". On failure prints "phrasebake error: cannot save ..." and
-// returns false.
+// their source text, and saves the catalogue to the output's files
+// (saveReleaseOutput). On failure prints "phrasebake error: cannot save ..."
+// and returns false.
+bool releaseCatalog(
+    MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings);
+// The same to the PHM file outputName ("-" is standard output) and with
+// -phparray the compiled PHP file beside it.
 bool releaseCatalog(
     MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings);
 
-// Loads one TS file into a catalogue of its own and releases it beside it.
-bool releaseTsFile(const QString &tsFileName, const ReleaseSettings &settings);
+// Loads the one TS file of the output into a catalogue of its own and
+// releases it to the output.
+bool releaseTsFile(const ReleaseOutput &output, const ReleaseSettings &settings);
 
 // A whole run on the program's arguments (program name first); returns the
-// exit status. A PHM output name that is also given as a TS file stops the
-// run before any file is read, as the save would overwrite that TS file.
+// exit status. The outputs are checked before any file is read
+// (checkReleaseOutputs).
 int runRelease(const QStringList &arguments);

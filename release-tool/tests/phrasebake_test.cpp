@@ -505,6 +505,71 @@ TEST_F(Phrasebake, RefusesOutputThatIsAnInputByIdentity)
         QFile::remove(path(name));
 }
 
+// Two TS files with one output would have the second replace the first:
+// refused before anything is read or written, naming both inputs. One TS
+// file named twice writes the same bytes twice and stays allowed.
+TEST_F(Phrasebake, RefusesRepeatedOutputs)
+{
+    const QByteArray ts = tsFile("Main", finishedMessage("Help", "Hilfe"));
+    for (const char *name : { "a.ts", "de.ts", "de.ts11", "fr.ts" })
+        writeFile(name, ts);
+    ASSERT_TRUE(QFile::link(path("de.phm"), path("fr.phm")));
+    const struct {
+        QStringList arguments;
+        int status;
+        const char *standardError;
+        const char *listing;
+    } rows[] = {
+        { { "-silent", "de.ts", "de.ts11" }, 1,
+            "phrasebake error: 'de.ts' and 'de.ts11' would both be written to 'de.phm'\n\n",
+            "a.ts de.ts de.ts11 fr.phm fr.ts" },
+        { { "-silent", "-phparray", "a.ts", "de.ts11", "./de.ts" }, 1,
+            "phrasebake error: 'de.ts11' and './de.ts' would both be written to './de.phm'\n\n",
+            "a.ts de.ts de.ts11 fr.phm fr.ts" },
+        // fr.phm leads to de.phm once that exists.
+        { { "-silent", "de.ts" }, 0, "", "a.ts de.phm de.ts de.ts11 fr.phm fr.ts" },
+        { { "-silent", "de.ts", "fr.ts" }, 1,
+            "phrasebake error: 'de.ts' and 'fr.ts' would both be written to 'fr.phm'\n\n",
+            "a.ts de.phm de.ts de.ts11 fr.phm fr.ts" },
+        { { "-silent", "de.ts", "de.ts" }, 0, "", "a.ts de.phm de.ts de.ts11 fr.phm fr.ts" },
+    };
+    for (const auto &row : rows) {
+        const std::string arguments = row.arguments.join(' ').toStdString();
+        const ProgramRun result = run(row.arguments);
+        EXPECT_EQ(row.status, result.status) << arguments;
+        EXPECT_EQ(row.standardError, result.standardError.toStdString()) << arguments;
+        EXPECT_EQ(row.listing, listing().toStdString()) << arguments;
+    }
+
+    // The compiled file of a PHM file that a link makes the same file.
+    ASSERT_TRUE(QFile::link(path("de.phm"), path("de.phm.php")));
+    const ProgramRun linked = run({ "-silent", "-phparray", "de.ts" });
+    EXPECT_EQ(1, linked.status);
+    EXPECT_EQ("phrasebake error: the outputs 'de.phm' and 'de.phm.php' are one file\n\n",
+        linked.standardError.toStdString());
+    QFile::remove(path("fr.phm"));
+    QFile::remove(path("de.phm.php"));
+}
+
+// A PHM file given as input has no loader: its load refuses it before
+// anything could be written, so it is not taken for its own output.
+TEST_F(Phrasebake, PhmFileAsInputHasNoLoader)
+{
+    writeFile("x.phm", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    const QByteArray before = readFile("x.phm");
+    for (const QStringList &arguments :
+        { QStringList { "x.phm" }, QStringList { "-silent", "-phparray", "x.phm" } }) {
+        const ProgramRun result = run(arguments);
+        EXPECT_EQ(1, result.status) << arguments.join(' ').toStdString();
+        EXPECT_EQ("phrasebake error: No loader for format phm found\n\n",
+            result.standardError.toStdString())
+            << arguments.join(' ').toStdString();
+        EXPECT_EQ(before.toStdString(), readFile("x.phm").toStdString());
+        EXPECT_EQ("x.phm", listing().toStdString());
+    }
+    QFile::remove(path("x.phm")); // not a PHM file for the check on teardown
+}
+
 // A PHM file that would get the same bytes is left alone.
 TEST_F(Phrasebake, UnchangedOutputKeepsInodeAndTime)
 {
