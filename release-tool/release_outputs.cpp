@@ -2,10 +2,10 @@
 #include "release-tool/release_outputs.h"
 
 #include "catalog/catalog_io_options.h"
-#include "fileio/file_identity.h"
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "fileio/file_identity.h"
 #include "formats/phm/phm_settings.h"
 #include "formats/phm/php_array_save.h"
 
