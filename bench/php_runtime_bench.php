@@ -9,7 +9,8 @@
 //       plural lookups: 45 numerus messages with a count, 5 missing) from
 //       WORK/bench_SIZE.phm.php
 //   php php_runtime_bench.php run WORK SIZE
-//       runs the methods compiled, phm, bare, bare-inline, gettext,
+//       runs the methods compiled, compiled-empty-comment (the same
+//       lookups with the comment ''), phm, bare, bare-inline, gettext,
 //       compiled-plural (the compiled file with the plural lookups) and
 //       gettext-plural (ngettext with the same lookups) in turns; prints one
 //       JSON line per method with the median time of a request in its
@@ -19,7 +20,9 @@
 
 declare(strict_types=1);
 
-require __DIR__ . '/../runtime/php/PhmTranslator.php';
+require __DIR__ . '/../runtime/php/src/autoload.php';
+
+use Phrasetools\PhmTranslator;
 
 [, $mode, $a, $b, $c] = $argv + [null, null, null, null, null];
 
@@ -121,6 +124,16 @@ $requests = [
         unset($translator);
         return $answer;
     },
+    // The same lookups with an empty comment, which is the same as none.
+    'compiled-empty-comment' => function () use ($compiledFile, $lookups): string {
+        $translator = PhmTranslator::fromFile($compiledFile);
+        $answer = '';
+        foreach ($lookups as [$context, $source]) {
+            $answer = $translator->translate($context, $source, '');
+        }
+        unset($translator);
+        return $answer;
+    },
     'phm' => function () use ($phmFile, $lookups): string {
         $translator = PhmTranslator::fromFile($phmFile);
         $answer = '';
@@ -180,6 +193,8 @@ $requests['gettext']();
 $answers = [];
 foreach ($lookups as $i => [$context, $source]) {
     $answers['compiled'][] = PhmTranslator::fromFile($compiledFile)->translate($context, $source);
+    $answers['compiled-empty-comment'][] = PhmTranslator::fromFile($compiledFile)
+        ->translate($context, $source, '');
     $answers['phm'][] = PhmTranslator::fromFile($phmFile)->translate($context, $source);
     $answers['bare'][] = bareLookup(include $bareFile, $context, $source);
     $answers['bare-inline'][] = (include $bareFile)[$context][$source] ?? $source;

@@ -5,7 +5,7 @@
 // Each row's selection rule is written from the published plural rules of its
 // languages (CLDR, and the grammars where CLDR has no such form), as an
 // expression over n that PluralSelection evaluates and that the PHP runtime
-// uses as it stands (runtime/php/PluralRules.php is generated from this
+// uses as it stands (runtime/php/src/PluralRules.php is generated from this
 // table). Its value is the index of a form in the order of the row's form
 // names. The rule key names the rule in compiled translation files; it is the
 // code of one language the row serves.

@@ -9,8 +9,15 @@
 
 declare(strict_types=1);
 
-require_once __DIR__ . '/../../runtime/php/PhmTranslator.php';
-require_once __DIR__ . '/lib/I18n.php';
+use Phrasetools\PhmTranslator;
+use Phrasetools\Translation;
+use Phrasetools\TranslationFileException;
+
+// The runtime from the source tree, else as the package installs it
+// (/usr/share/php/Phrasetools, on Debian's include_path). An application
+// installed with Composer requires vendor/autoload.php instead.
+$runtime = __DIR__ . '/../../runtime/php/src/autoload.php';
+require_once is_file($runtime) ? $runtime : 'Phrasetools/autoload.php';
 require_once __DIR__ . '/lib/Page.php';
 require_once __DIR__ . '/lib/Cart.php';
 require_once __DIR__ . '/pages/CatalogPage.php';
@@ -18,10 +25,14 @@ require_once __DIR__ . '/pages/CartPage.php';
 
 $language = $argv[1] ?? 'en';
 $directory = $argv[2] ?? __DIR__ . '/translations';
-I18n::install(PhmTranslator::forLocale("$directory/shop_%s.phm.php", $language, $error));
-if ($error !== null) {
-    fwrite(STDERR, "index.php: $error\n");
-}
+Translation::install(PhmTranslator::forLocale(
+    "$directory/shop_%s.phm.php",
+    $language,
+    null,
+    static function (TranslationFileException $failure): void {
+        fwrite(STDERR, 'index.php: ' . $failure->getMessage() . "\n");
+    }
+));
 
 $cart = new Cart();
 $cart->add('Teapot', 2, 1899);
@@ -33,6 +44,6 @@ foreach ($pages as $page) {
     $body .= $page->render();
 }
 
-$title = translate('Shop', 'Tea & Things');
+$title = Translation::translate('Shop', 'Tea & Things');
 $language = htmlspecialchars($language);
 include __DIR__ . '/pages/layout.html.php';

@@ -29,7 +29,7 @@
 //   language  the catalogue's target language as the TS file gives it.
 //   plural    the key of the plural rule of the target language in the
 //             plural-form table (catalog/plural_rules.h), which
-//             runtime/php/PluralRules.php evaluates; '' when the table has
+//             runtime/php/src/PluralRules.php evaluates; '' when the table has
 //             no row for the language (one form).
 //   counts    the form index of every count from 0 to 999 under that rule,
 //             one digit per count ('0' throughout for one form), so that a

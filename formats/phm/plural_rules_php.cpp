@@ -53,11 +53,14 @@ bool pluralRulesPhpSource(QByteArray *source, QString *error)
 
     *source
         = QByteArray("<?php\n"
+                     "\n"
                      "// PluralRules: which form of a plural message a count takes, by the rules\n"
                      "// of the plural-form table of phrasegrab and phrasebake. Generated from\n"
                      "// that table (catalog/plural_rules.cpp) by plural-rules-php; do not edit.\n"
                      "\n"
                      "declare(strict_types=1);\n"
+                     "\n"
+                     "namespace Phrasetools;\n"
                      "\n"
                      "final class PluralRules\n"
                      "{\n"

@@ -1,8 +1,8 @@
-// plural-rules-php: writes runtime/php/PluralRules.php from the plural-form
+// plural-rules-php: writes runtime/php/src/PluralRules.php from the plural-form
 // table, or with -check tells whether the file is up to date.
 //
-//     plural-rules-php runtime/php/PluralRules.php
-//     plural-rules-php -check runtime/php/PluralRules.php
+//     plural-rules-php runtime/php/src/PluralRules.php
+//     plural-rules-php -check runtime/php/src/PluralRules.php
 //
 // Exit status 0 when written (or up to date), 1 otherwise.
 #include "formats/phm/plural_rules_php.h"

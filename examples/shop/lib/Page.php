@@ -1,11 +1,13 @@
 <?php
-// Base of the shop's pages: renders the page's template and gives it tr(),
-// whose context is the class of the page.
+// Base of the shop's pages: renders the page's template and gives it tr()
+// (Phrasetools\Translates), whose context is the class of the page.
 
 declare(strict_types=1);
 
 abstract class Page
 {
+    use Phrasetools\Translates;
+
     // The template file of the page.
     abstract protected function template(): string;
 
@@ -14,12 +16,6 @@ abstract class Page
         ob_start();
         include $this->template();
         return (string) ob_get_clean();
-    }
-
-    // With a count $n, a plural message: the form for $n, "%n" replaced.
-    protected function tr(string $sourceText, ?string $comment = null, ?int $n = null): string
-    {
-        return I18n::translator()->tr($this, $sourceText, $comment, $n);
     }
 
     protected static function escape(string $text): string

@@ -24,6 +24,6 @@ final class CartPage extends Page
 
     protected function total(): string
     {
-        return PhmTranslator::fill($this->tr('Total: %1 EUR'), self::money($this->cart->total()));
+        return Phrasetools\PhmTranslator::fill($this->tr('Total: %1 EUR'), self::money($this->cart->total()));
     }
 }

@@ -4,6 +4,6 @@
 <body>
 <h1><?= htmlspecialchars($title) ?></h1>
 <?= $body ?>
-<footer><?= htmlspecialchars(translate('Layout', 'Prices include VAT.')) ?></footer>
+<footer><?= htmlspecialchars(Phrasetools\Translation::translate('Layout', 'Prices include VAT.')) ?></footer>
 </body>
 </html>

@@ -75,7 +75,7 @@
 <context>
     <name>Shop</name>
     <message>
-        <location filename="../index.php" line="36"/>
+        <location filename="../index.php" line="47"/>
         <source>Tea &amp; Things</source>
         <translation>Tee &amp; Mehr</translation>
     </message>

@@ -1,4 +1,5 @@
 <?php
+
 // The compiled PHP file and the PHM file of the same catalogue give the same
 // answers for every message, and both agree with what the PHM file holds
 // when read with unserialize() alone; so does the compiled copy that the
@@ -6,10 +7,13 @@
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests;
 
 use PHPUnit\Framework\TestCase;
-use PhmTranslator;
+use Phrasetools\PhmTranslator;
+use Phrasetools\Tests\Support\Catalogue;
+use Phrasetools\Tests\Support\Load;
+use Phrasetools\Tests\Support\WorkDirectory;
 
 final class CompiledMatchesPhmTest extends TestCase
 {
@@ -35,8 +39,12 @@ final class CompiledMatchesPhmTest extends TestCase
         $generated = [];
         for ($i = 0; $i < 300; ++$i) {
             $make = $i % 4 === 0 ? $unfinished : $finished;
-            $generated[] = $make("Context" . ($i % 13), "Message $i", $i % 9 === 0 ? '' : "Nachricht $i",
-                                 $i % 5 === 0 ? "note $i" : '');
+            $generated[] = $make(
+                "Context" . ($i % 13),
+                "Message $i",
+                $i % 9 === 0 ? '' : "Nachricht $i",
+                $i % 5 === 0 ? "note $i" : ''
+            );
         }
         return [
             'multibyte' => [new Catalogue([
@@ -92,13 +100,13 @@ final class CompiledMatchesPhmTest extends TestCase
         $phmData = file_get_contents($work->file('de.phm'));
         mkdir($work->file('cache'), 0700);
 
-        $compiled = PhmTranslator::fromFile($work->file('de.phm.php'), $error);
+        $compiled = Load::file($work->file('de.phm.php'), $error);
         $this->assertNull($error);
-        $phm = PhmTranslator::fromFile($work->file('de.phm'), $error);
+        $phm = Load::file($work->file('de.phm'), $error);
         $this->assertNull($error);
-        $cached = PhmTranslator::fromFile($work->file('de.phm'), $error, $work->file('cache'));
+        $cached = Load::file($work->file('de.phm'), $error, $work->file('cache'));
         $this->assertNull($error);
-        $fromCache = PhmTranslator::fromFile($work->file('de.phm'), $error, $work->file('cache'));
+        $fromCache = Load::file($work->file('de.phm'), $error, $work->file('cache'));
         $this->assertNull($error);
         $this->assertSame($catalogue->language, $compiled->language());
 
@@ -106,21 +114,38 @@ final class CompiledMatchesPhmTest extends TestCase
             $reference = Catalogue::phmAnswer($phmData, $context, $source, $comment);
             $expected = $reference ?? $source;
             $what = var_export([$context, $source, $comment], true);
-            foreach (['compiled' => $compiled, 'phm' => $phm, 'cached' => $cached,
-                      'from cache' => $fromCache] as $kind => $translator) {
-                $this->assertSame($expected, $translator->translate($context, $source, $comment),
-                                  "$kind: $what");
-                $this->assertSame($reference !== null, $translator->has($context, $source, $comment),
-                                  "$kind has(): $what");
+            foreach (
+                ['compiled' => $compiled, 'phm' => $phm, 'cached' => $cached,
+                      'from cache' => $fromCache] as $kind => $translator
+            ) {
+                $this->assertSame(
+                    $expected,
+                    $translator->translate($context, $source, $comment),
+                    "$kind: $what"
+                );
+                $this->assertSame(
+                    $reference !== null,
+                    $translator->has($context, $source, $comment),
+                    "$kind has(): $what"
+                );
                 if ($comment === '') {
-                    $this->assertSame($expected, $translator->translate($context, $source),
-                                      "$kind without comment: $what");
-                    $this->assertSame($expected, $translator->tr("App\\Pages\\$context", $source),
-                                      "$kind tr(): $what");
+                    $this->assertSame(
+                        $expected,
+                        $translator->translate($context, $source),
+                        "$kind without comment: $what"
+                    );
+                    $this->assertSame(
+                        $expected,
+                        $translator->tr("App\\Pages\\$context", $source),
+                        "$kind tr(): $what"
+                    );
                 }
                 if ($context === '') {
-                    $this->assertSame($expected, $translator->translate(null, $source, $comment),
-                                      "$kind null context: $what");
+                    $this->assertSame(
+                        $expected,
+                        $translator->translate(null, $source, $comment),
+                        "$kind null context: $what"
+                    );
                 }
             }
         }

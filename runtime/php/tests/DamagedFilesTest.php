@@ -1,14 +1,18 @@
 <?php
+
 // Files that are cut short, random or crafted: a load either fails and names
 // its cause or gives a translator, and no lookup ever throws, warns or gives
 // anything but a string.
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests;
 
 use PHPUnit\Framework\TestCase;
-use PhmTranslator;
+use Phrasetools\PhmTranslator;
+use Phrasetools\Tests\Support\Catalogue;
+use Phrasetools\Tests\Support\Load;
+use Phrasetools\Tests\Support\WorkDirectory;
 
 final class DamagedFilesTest extends TestCase
 {
@@ -60,8 +64,10 @@ final class DamagedFilesTest extends TestCase
             $this->assertIsBool($translator->has($context, $source, $comment), $what);
             foreach ([0, 1, 2, 5, 101, -3, PHP_INT_MIN] as $n) {
                 $this->assertIsString($translator->translate($context, $source, $comment, $n), $what);
-                $this->assertIsString($translator->tr('App\\' . ($context ?? ''), $source, $comment, $n),
-                                      $what);
+                $this->assertIsString(
+                    $translator->tr('App\\' . ($context ?? ''), $source, $comment, $n),
+                    $what
+                );
             }
         }
     }
@@ -76,7 +82,7 @@ final class DamagedFilesTest extends TestCase
                 $suffix = str_ends_with($name, '.php') ? '.php' : '.phm';
                 $path = $this->work->write("cut-$length$suffix", substr($bytes, 0, $length));
                 ob_start();
-                $translator = PhmTranslator::fromFile($path, $error);
+                $translator = Load::file($path, $error);
                 $output = ob_get_clean();
                 // A .php file is code: bytes before a whole "<?php" are text
                 // that PHP prints, as it prints any text outside PHP tags.
@@ -122,10 +128,10 @@ final class DamagedFilesTest extends TestCase
         ];
         foreach ($files as $name => [$bytes, $cause]) {
             $path = $bytes === null ? $this->work->file($name) : $this->work->write($name, $bytes);
-            $this->assertNull(PhmTranslator::fromFile($path, $error), $name);
+            $this->assertNull(Load::file($path, $error), $name);
             $this->assertSame("$path: $cause", $error, $name);
         }
-        $this->assertNull(PhmTranslator::fromString($damaged, $error));
+        $this->assertNull(Load::string($damaged, $error));
         $this->assertSame('PHM data: damaged', $error);
     }
 
@@ -137,15 +143,15 @@ final class DamagedFilesTest extends TestCase
     {
         $this->compileSmall();
         foreach (['', "\0", "de\0.php", "de\0.phm", $this->work->file('de.phm') . "\0.php"] as $path) {
-            $this->assertNull(PhmTranslator::fromFile($path, $error), json_encode($path));
+            $this->assertNull(Load::file($path, $error), json_encode($path));
             $this->assertSame("$path: missing", $error, json_encode($path));
         }
         mkdir($this->work->file('cache'), 0700);
-        $this->assertNull(PhmTranslator::fromFile("\0", $error, $this->work->file('cache')));
+        $this->assertNull(Load::file("\0", $error, $this->work->file('cache')));
         $this->assertSame("\0: missing", $error);
-        $this->assertNull(PhmTranslator::fromFile($this->work->file('de.phm'), $error, "cache\0"));
+        $this->assertNull(Load::file($this->work->file('de.phm'), $error, "cache\0"));
         $this->assertSame("cache\0: cache directory refused: not a directory", $error);
-        $translator = PhmTranslator::forLocale($this->work->file('%s.phm.php'), "de\0", $error);
+        $translator = Load::locale($this->work->file('%s.phm.php'), "de\0", $error);
         $this->assertNull($error);
         $this->assertSame('Help', $translator->translate('Main', 'Help'));
     }
@@ -158,7 +164,7 @@ final class DamagedFilesTest extends TestCase
         $this->compileSmall();
         foreach (['de.phm', 'de.phm.php'] as $name) {
             chmod($this->work->file($name), 0);
-            $this->assertNull(PhmTranslator::fromFile($this->work->file($name), $error));
+            $this->assertNull(Load::file($this->work->file($name), $error));
             $this->assertSame($this->work->file($name) . ': unreadable: Permission denied', $error);
         }
     }
@@ -175,7 +181,7 @@ final class DamagedFilesTest extends TestCase
             if ($i % 3 === 0) {
                 $bytes = 'a:2:{s:8:"contexts";a:' . $bytes;
             }
-            $translator = PhmTranslator::fromString($bytes, $error);
+            $translator = Load::string($bytes, $error);
             $this->assertNull($translator);
             $this->assertContains($error, ['PHM data: not a translation file', 'PHM data: truncated',
                                            'PHM data: damaged'], bin2hex($bytes));
@@ -220,7 +226,7 @@ final class DamagedFilesTest extends TestCase
     /** @dataProvider craftedPhmValues */
     public function testCraftedPhmFilesNeverBreakLookups(string $data): void
     {
-        $translator = PhmTranslator::fromString($data, $error);
+        $translator = Load::string($data, $error);
         if ($translator === null) {
             $this->assertSame('PHM data: not a translation file', $error);
             return;
@@ -228,7 +234,7 @@ final class DamagedFilesTest extends TestCase
         $this->assertLookupsGiveStrings($translator, $data);
         $path = $this->work->write('crafted.phm', $data);
         mkdir($this->work->file('cache'), 0700);
-        $cached = PhmTranslator::fromFile($path, $error, $this->work->file('cache'));
+        $cached = Load::file($path, $error, $this->work->file('cache'));
         $this->assertNotNull($cached, $error ?? '');
         $this->assertLookupsGiveStrings($cached, "cached $data");
     }
@@ -282,7 +288,7 @@ final class DamagedFilesTest extends TestCase
     public function testCraftedCompiledFilesNeverBreakLookups(string $code): void
     {
         $path = $this->work->write('crafted.php', $code);
-        $translator = PhmTranslator::fromFile($path, $error);
+        $translator = Load::file($path, $error);
         $this->assertNotNull($translator, $error ?? '');
         $this->assertSame('', $translator->language());
         $this->assertLookupsGiveStrings($translator, $code);

@@ -1,4 +1,5 @@
 <?php
+
 // Texts that try to leave the PHP string literal come back exactly and run
 // nothing, NUL and control characters in contexts and texts included:
 // written by phrasebake into the compiled file, and by the runtime
@@ -7,10 +8,13 @@
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests;
 
 use PHPUnit\Framework\TestCase;
-use PhmTranslator;
+use Phrasetools\PhmTranslator;
+use Phrasetools\Tests\Support\Catalogue;
+use Phrasetools\Tests\Support\Load;
+use Phrasetools\Tests\Support\WorkDirectory;
 
 final class EscapingTest extends TestCase
 {
@@ -47,7 +51,7 @@ final class EscapingTest extends TestCase
         $work->compile(new Catalogue($messages, "x'y\\"), 'de');
 
         ob_start();
-        $translator = PhmTranslator::fromFile($work->file('de.phm.php'), $error);
+        $translator = Load::file($work->file('de.phm.php'), $error);
         $this->assertSame('', ob_get_clean());
         $this->assertNull($error);
         $this->assertSame("x'y\\", $translator->language());
@@ -73,12 +77,15 @@ final class EscapingTest extends TestCase
 
         for ($round = 0; $round < 2; ++$round) {
             ob_start();
-            $translator = PhmTranslator::fromFile($path, $error, $work->file('cache'));
+            $translator = Load::file($path, $error, $work->file('cache'));
             $this->assertSame('', ob_get_clean());
             $this->assertNull($error);
             foreach ($texts as $i => $text) {
-                $this->assertSame($text, $translator->translate($text, "source $i", $text),
-                                  bin2hex($text));
+                $this->assertSame(
+                    $text,
+                    $translator->translate($text, "source $i", $text),
+                    bin2hex($text)
+                );
             }
         }
         $copies = glob($work->file('cache') . '/*.php');

@@ -1,14 +1,18 @@
 <?php
+
 // The cache directory for PHM files: a compiled copy written once, served
 // from then on, rebuilt when the PHM file changes, and refused in a
 // directory that others could write code into.
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests;
 
 use PHPUnit\Framework\TestCase;
-use PhmTranslator;
+use Phrasetools\PhmTranslator;
+use Phrasetools\Tests\Support\Catalogue;
+use Phrasetools\Tests\Support\Load;
+use Phrasetools\Tests\Support\WorkDirectory;
 
 final class PhmCacheTest extends TestCase
 {
@@ -32,7 +36,7 @@ final class PhmCacheTest extends TestCase
 
     private function load(?string &$error = null): ?PhmTranslator
     {
-        return PhmTranslator::fromFile($this->work->file('de.phm'), $error, $this->cache);
+        return Load::file($this->work->file('de.phm'), $error, $this->cache);
     }
 
     /** @return list<string> */
@@ -65,7 +69,7 @@ final class PhmCacheTest extends TestCase
         // A damaged copy is rebuilt.
         file_put_contents("$this->cache/$files[0]", "<?php\nreturn [");
         $this->assertSame('Grüß Gott', $this->load()->translate('Main', 'Hello'));
-        $this->assertSame('Grüß Gott', PhmTranslator::fromFile("$this->cache/$files[0]")
+        $this->assertSame('Grüß Gott', Load::file("$this->cache/$files[0]")
             ->translate('Main', 'Hello'));
     }
 
@@ -82,10 +86,15 @@ final class PhmCacheTest extends TestCase
         chmod($this->cache, 0755);
         $this->assertNotNull($this->load());
 
-        $this->assertNull(PhmTranslator::fromFile($this->work->file('de.phm'), $error,
-                                                  $this->work->file('de.ts')));
-        $this->assertSame($this->work->file('de.ts') . ': cache directory refused: not a directory',
-                          $error);
+        $this->assertNull(Load::file(
+            $this->work->file('de.phm'),
+            $error,
+            $this->work->file('de.ts')
+        ));
+        $this->assertSame(
+            $this->work->file('de.ts') . ': cache directory refused: not a directory',
+            $error
+        );
     }
 
     public function testRefusesDirectoriesOfOtherUsers(): void

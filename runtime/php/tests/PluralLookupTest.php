@@ -1,15 +1,19 @@
 <?php
+
 // Plural lookups: translate() and tr() with a count choose the form that the
 // target language's rule picks and put the number in for "%n"; what comes
 // back when a form is missing or the file keeps one form only.
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests;
 
 use PHPUnit\Framework\TestCase;
-use PhmTranslator;
-use PluralRules;
+use Phrasetools\PhmTranslator;
+use Phrasetools\PluralRules;
+use Phrasetools\Tests\Support\Catalogue;
+use Phrasetools\Tests\Support\Load;
+use Phrasetools\Tests\Support\WorkDirectory;
 
 final class PluralLookupTest extends TestCase
 {
@@ -35,7 +39,7 @@ final class PluralLookupTest extends TestCase
     {
         $work = new WorkDirectory();
         $this->compileRussian($work);
-        $translator = PhmTranslator::fromFile($work->file('ru.phm.php'));
+        $translator = Load::file($work->file('ru.phm.php'));
         $rows = [
             [0, 2], [1, 0], [2, 1], [4, 1], [5, 2], [11, 2], [12, 2], [21, 0], [22, 1],
             [111, 2], [1000001, 0], [-2, 1],
@@ -45,8 +49,11 @@ final class PluralLookupTest extends TestCase
             $expected = "$n {$forms[$form]}";
             $this->assertSame($expected, $translator->translate('Files', '%n file(s)', null, $n), "$n");
             $this->assertSame($expected, $translator->tr('App\\Files', '%n file(s)', null, $n), "$n");
-            $this->assertSame("$expected на диске",
-                $translator->translate('Files', '%n file(s)', 'on disk', $n), "$n with comment");
+            $this->assertSame(
+                "$expected на диске",
+                $translator->translate('Files', '%n file(s)', 'on disk', $n),
+                "$n with comment"
+            );
         }
         // Without a count, the first form as it stands.
         $this->assertSame('%n файл', $translator->translate('Files', '%n file(s)'));
@@ -56,7 +63,7 @@ final class PluralLookupTest extends TestCase
     {
         $work = new WorkDirectory();
         $this->compileRussian($work);
-        $translator = PhmTranslator::fromFile($work->file('ru.phm.php'));
+        $translator = Load::file($work->file('ru.phm.php'));
         $rows = [
             ['%n folder(s)', 1, '1 папка'], ['%n folder(s)', 3, '3 папки'],
             ['%n folder(s)', 5, '5 folder(s)'], // the form is empty
@@ -81,11 +88,13 @@ final class PluralLookupTest extends TestCase
     {
         $work = new WorkDirectory();
         $this->compileRussian($work);
-        $translator = PhmTranslator::fromFile($work->file('ru.phm'));
+        $translator = Load::file($work->file('ru.phm'));
         foreach ([1, 2, 5] as $n) {
             $this->assertSame("$n файл", $translator->translate('Files', '%n file(s)', null, $n));
-            $this->assertSame("$n файл на диске",
-                $translator->translate('Files', '%n file(s)', 'on disk', $n));
+            $this->assertSame(
+                "$n файл на диске",
+                $translator->translate('Files', '%n file(s)', 'on disk', $n)
+            );
         }
         $this->assertSame('3 link(s)', $translator->translate('Files', '%n link(s)', null, 3));
     }
@@ -106,10 +115,13 @@ final class PluralLookupTest extends TestCase
             $work->compile(new Catalogue([
                 ['context' => 'C', 'source' => '%n file(s)', 'translation' => $forms],
             ], $language), 'x');
-            $translator = PhmTranslator::fromFile($work->file('x.phm.php'));
+            $translator = Load::file($work->file('x.phm.php'));
             foreach ($picks as $n => $form) {
-                $this->assertSame(str_replace('%n', (string) $n, $forms[$form]),
-                    $translator->translate('C', '%n file(s)', null, $n), "$language $n");
+                $this->assertSame(
+                    str_replace('%n', (string) $n, $forms[$form]),
+                    $translator->translate('C', '%n file(s)', null, $n),
+                    "$language $n"
+                );
             }
         }
     }
@@ -120,8 +132,11 @@ final class PluralLookupTest extends TestCase
      */
     public function testCountTableAgreesWithTheRules(): void
     {
-        preg_match_all("/^\\s*'([a-z]+)' => /m", file_get_contents(__DIR__ . '/../PluralRules.php'),
-                       $keys);
+        preg_match_all(
+            "/^\\s*'([a-z]+)' => /m",
+            file_get_contents(__DIR__ . '/../src/PluralRules.php'),
+            $keys
+        );
         $this->assertGreaterThan(10, count($keys[1]));
         $work = new WorkDirectory();
         foreach ($keys[1] as $rule) {
@@ -147,17 +162,23 @@ final class PluralLookupTest extends TestCase
         $data = include $work->file('ru.phm.php');
         unset($data['counts'], $data['plurals']);
         $older = $work->write('older.php', '<?php return ' . var_export($data, true) . ";\n");
-        $current = PhmTranslator::fromFile($work->file('ru.phm.php'));
-        $translator = PhmTranslator::fromFile($older);
+        $current = Load::file($work->file('ru.phm.php'));
+        $translator = Load::file($older);
         $sources = ['%n file(s)', '%n folder(s)', '%n link(s)', 'Copy %n times', '%n copy(s)',
                     '%n drive(s)'];
         foreach ($sources as $source) {
             foreach ([0, 1, 2, 3, 5, 11, 21, 22, 25, 101, 111, 999, 1000, 1000001, -1, -22] as $n) {
-                $this->assertSame($current->translate('Files', $source, null, $n),
-                    $translator->translate('Files', $source, null, $n), "$source $n");
+                $this->assertSame(
+                    $current->translate('Files', $source, null, $n),
+                    $translator->translate('Files', $source, null, $n),
+                    "$source $n"
+                );
             }
-            $this->assertSame($current->translate('Files', $source),
-                $translator->translate('Files', $source), $source);
+            $this->assertSame(
+                $current->translate('Files', $source),
+                $translator->translate('Files', $source),
+                $source
+            );
         }
     }
 }

@@ -1,13 +1,17 @@
 <?php
+
 // What an application calls besides translate(): has(), fill(), tr(),
 // language(), choosing a file by locale, and how file names are found.
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests;
 
 use PHPUnit\Framework\TestCase;
-use PhmTranslator;
+use Phrasetools\PhmTranslator;
+use Phrasetools\Tests\Support\Catalogue;
+use Phrasetools\Tests\Support\Load;
+use Phrasetools\Tests\Support\WorkDirectory;
 
 final class TranslatorApiTest extends TestCase
 {
@@ -41,15 +45,15 @@ final class TranslatorApiTest extends TestCase
             ['context' => 'Page', 'source' => 'Hello', 'translation' => 'Servus'],
         ]), 'de');
         foreach (['de.phm', 'de.phm.php'] as $name) {
-            $translator = PhmTranslator::fromFile($work->file($name));
+            $translator = Load::file($work->file($name));
             $this->assertSame('Hallo', $translator->tr($this, 'Hello'), $name);
             $this->assertSame('Hallo', $translator->tr(self::class, 'Hello'), $name);
             $this->assertSame('Servus', $translator->tr('Page', 'Hello'), $name);
             $this->assertSame('Servus', $translator->tr('\\Shop\\Page', 'Hello'), $name);
             $this->assertSame('Hello', $translator->tr('Other', 'Hello'), $name);
         }
-        $this->assertSame('de', PhmTranslator::fromFile($work->file('de.phm.php'))->language());
-        $this->assertSame('', PhmTranslator::fromFile($work->file('de.phm'))->language());
+        $this->assertSame('de', Load::file($work->file('de.phm.php'))->language());
+        $this->assertSame('', Load::file($work->file('de.phm'))->language());
         $this->assertSame('', PhmTranslator::untranslated()->language());
         $this->assertFalse(PhmTranslator::untranslated()->has('Page', 'Hello'));
         $this->assertSame('Hello', (new PhmTranslator())->translate('Page', 'Hello'));
@@ -77,7 +81,7 @@ final class TranslatorApiTest extends TestCase
             ['it_IT', 'Hello', $work->file('shop_it.phm.php') . ': truncated'],
         ];
         foreach ($rows as [$locale, $expected, $expectedError]) {
-            $translator = PhmTranslator::forLocale($work->file('shop_%s.phm.php'), $locale, $error);
+            $translator = Load::locale($work->file('shop_%s.phm.php'), $locale, $error);
             $this->assertSame($expected, $translator->translate('Main', 'Hello'), $locale);
             $this->assertSame($expectedError, $error, $locale);
         }
@@ -88,9 +92,9 @@ final class TranslatorApiTest extends TestCase
         $directory = getcwd();
         try {
             chdir($work->path);
-            foreach (['sub/de', 'de/../sub/de', "sub/de\0", 'php://filter/resource=sub/de']
-                     as $locale) {
-                $translator = PhmTranslator::forLocale('%s.phm.php', $locale, $error);
+            $locales = ['sub/de', 'de/../sub/de', "sub/de\0", 'php://filter/resource=sub/de'];
+            foreach ($locales as $locale) {
+                $translator = Load::locale('%s.phm.php', $locale, $error);
                 $this->assertSame('Hello', $translator->translate('Main', 'Hello'), $locale);
                 $this->assertNull($error, $locale);
             }
@@ -98,7 +102,7 @@ final class TranslatorApiTest extends TestCase
             chdir($directory);
         }
         // The PHM files work the same way.
-        $this->assertSame('Hallo', PhmTranslator::forLocale($work->file('shop_%s.phm'), 'de_AT')
+        $this->assertSame('Hallo', Load::locale($work->file('shop_%s.phm'), 'de_AT')
             ->translate('Main', 'Hello'));
     }
 
@@ -113,12 +117,12 @@ final class TranslatorApiTest extends TestCase
         $includePath = get_include_path();
         try {
             chdir($work->path);
-            $this->assertSame('Hallo', PhmTranslator::fromFile('de.phm.php')->translate('Main', 'Hello'));
-            $this->assertSame('Hallo', PhmTranslator::fromFile('de.phm')->translate('Main', 'Hello'));
+            $this->assertSame('Hallo', Load::file('de.phm.php')->translate('Main', 'Hello'));
+            $this->assertSame('Hallo', Load::file('de.phm')->translate('Main', 'Hello'));
             // The include path is not searched.
             chdir($work->file('elsewhere'));
             set_include_path($work->path);
-            $this->assertNull(PhmTranslator::fromFile('de.phm.php', $error));
+            $this->assertNull(Load::file('de.phm.php', $error));
             $this->assertSame('de.phm.php: missing', $error);
         } finally {
             chdir($directory);

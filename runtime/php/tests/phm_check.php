@@ -1,4 +1,5 @@
 <?php
+
 // Test harness: reads a PHM file the way an application does and checks
 // lookups against expectations.
 //
@@ -8,18 +9,16 @@
 // "source", "comment" (string or null: the argument is left out), "expected"}.
 // Checks that unserialize() (without classes) accepts the file, that
 // serialize() gives back exactly the bytes of the file, and that every lookup
-// returns what is expected. Prints one line per problem and "checked <n> lookups" at the
-// end; the exit status is 1 when there was a problem.
+// returns what is expected. Prints one line per problem and "checked <n>
+// lookups" at the end; the exit status is 1 when there was a problem.
 
 declare(strict_types=1);
 
-require __DIR__ . '/../PhmTranslator.php';
+require __DIR__ . '/../src/autoload.php';
 
-function describe(mixed $value): string
-{
-    return var_export($value, true);
-}
+use Phrasetools\PhmTranslator;
 
+$describe = static fn (mixed $value): string => var_export($value, true);
 [$script, $phmFile, $lookupFile] = $argv + [null, null, null];
 if ($phmFile === null || $lookupFile === null) {
     fwrite(STDERR, "usage: php phm_check.php FILE.phm LOOKUPS.json\n");
@@ -35,9 +34,10 @@ if ($value === false) {
     $problems[] = "serialize() does not give back the bytes of $phmFile";
 }
 
-$translator = PhmTranslator::fromFile($phmFile);
-if ($translator === null) {
-    $problems[] = "PhmTranslator::fromFile() rejects $phmFile";
+try {
+    $translator = PhmTranslator::fromFile($phmFile);
+} catch (Phrasetools\TranslationFileException $exception) {
+    $problems[] = "PhmTranslator::fromFile() rejects $phmFile: " . $exception->getMessage();
     $translator = PhmTranslator::untranslated();
 }
 
@@ -52,9 +52,15 @@ foreach ($lookups as $lookup) {
                                     : $translator->translate($lookup['context'], $lookup['source'], $comment);
     }
     if ($actual !== $lookup['expected']) {
-        $problems[] = sprintf('%s(%s, %s, %s) gave %s, expected %s', $lookup['call'],
-                              describe($lookup['context']), describe($lookup['source']),
-                              describe($comment), describe($actual), describe($lookup['expected']));
+        $problems[] = sprintf(
+            '%s(%s, %s, %s) gave %s, expected %s',
+            $lookup['call'],
+            $describe($lookup['context']),
+            $describe($lookup['source']),
+            $describe($comment),
+            $describe($actual),
+            $describe($lookup['expected'])
+        );
     }
 }
 

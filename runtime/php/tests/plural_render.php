@@ -1,4 +1,5 @@
 <?php
+
 // Renders lookups through PhmTranslator, for the plural round-trip test: the
 // file named on the command line is loaded, and every line of standard input
 // ("tr" or "translate", context or class, source text, comment, count,
@@ -6,11 +7,15 @@
 
 declare(strict_types=1);
 
-require_once __DIR__ . '/../PhmTranslator.php';
+require_once __DIR__ . '/../src/autoload.php';
 
-$translator = PhmTranslator::fromFile($argv[1], $error);
-if ($translator === null) {
-    fwrite(STDERR, "cannot load {$argv[1]}: $error\n");
+use Phrasetools\PhmTranslator;
+use Phrasetools\TranslationFileException;
+
+try {
+    $translator = PhmTranslator::fromFile($argv[1]);
+} catch (TranslationFileException $exception) {
+    fwrite(STDERR, 'cannot load ' . $exception->getMessage() . "\n");
     exit(1);
 }
 while (($line = fgets(STDIN)) !== false) {

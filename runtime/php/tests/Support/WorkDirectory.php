@@ -1,10 +1,13 @@
 <?php
+
 // A temporary directory for one test, removed afterwards, and the real
 // phrasebake program run in it.
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests\Support;
+
+use PHPUnit\Framework\TestCase;
 
 final class WorkDirectory
 {
@@ -34,18 +37,23 @@ final class WorkDirectory
 
     /**
      * Runs phrasebake with the arguments in this directory; returns its
-     * standard error, or throws when it fails.
+     * standard error, or throws when it fails. Without the program the
+     * test is skipped.
      */
     public function phrasebake(string ...$arguments): string
     {
         $program = getenv('PHRASEBAKE');
         if ($program === false || $program === '') {
-            throw new \RuntimeException('PHRASEBAKE is not set; run the tests through CTest');
+            TestCase::markTestSkipped('needs the phrasebake program (PHRASEBAKE names it; CTest sets it)');
         }
         $command = escapeshellarg($program) . ' '
             . implode(' ', array_map('escapeshellarg', $arguments));
-        $process = proc_open($command, [1 => ['pipe', 'w'], 2 => ['pipe', 'w']], $pipes,
-                             $this->path);
+        $process = proc_open(
+            $command,
+            [1 => ['pipe', 'w'], 2 => ['pipe', 'w']],
+            $pipes,
+            $this->path
+        );
         stream_get_contents($pipes[1]);
         $errors = stream_get_contents($pipes[2]);
         $status = proc_close($process);

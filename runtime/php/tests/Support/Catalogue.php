@@ -1,11 +1,12 @@
 <?php
+
 // A catalogue of test messages: written as a TS file, compiled by the real
 // phrasebake, and looked up in the PHM file it writes through unserialize()
 // alone, as the reference that both files must agree with.
 
 declare(strict_types=1);
 
-namespace PhmTranslatorTests;
+namespace Phrasetools\Tests\Support;
 
 final class Catalogue
 {
@@ -80,15 +81,20 @@ final class Catalogue
      * the translation of the first message with these three texts, or null
      * when there is none or it is empty.
      */
-    public static function phmAnswer(string $phmData, string $context, string $source,
-                                     string $comment): ?string
-    {
+    public static function phmAnswer(
+        string $phmData,
+        string $context,
+        string $source,
+        string $comment
+    ): ?string {
         $value = unserialize($phmData, ['allowed_classes' => false]);
         foreach ($value['messages'] as $bucket) {
             for ($k = 0; $k < count($bucket); $k += 4) {
                 $storedContext = $bucket[$k] === null ? '' : $value['contexts'][$bucket[$k]];
-                if ($storedContext === $context && $bucket[$k + 1] === $source
-                    && ($bucket[$k + 2] ?? '') === $comment) {
+                if (
+                    $storedContext === $context && $bucket[$k + 1] === $source
+                    && ($bucket[$k + 2] ?? '') === $comment
+                ) {
                     return $bucket[$k + 3] === '' ? null : $bucket[$k + 3];
                 }
             }
@@ -99,8 +105,10 @@ final class Catalogue
     /** XML text; control characters and NUL as the byte elements of TS files. */
     private static function escape(string $text): string
     {
-        return preg_replace_callback('/[\x00-\x08\x0b\x0c\x0e-\x1f]/',
+        return preg_replace_callback(
+            '/[\x00-\x08\x0b\x0c\x0e-\x1f]/',
             fn (array $match): string => sprintf('<byte value="x%x"/>', ord($match[0])),
-            htmlspecialchars($text, ENT_XML1 | ENT_QUOTES, 'UTF-8'));
+            htmlspecialchars($text, ENT_XML1 | ENT_QUOTES, 'UTF-8')
+        );
     }
 }

@@ -1,9 +1,12 @@
 <?php
+
 // PluralRules: which form of a plural message a count takes, by the rules
 // of the plural-form table of phrasegrab and phrasebake. Generated from
 // that table (catalog/plural_rules.cpp) by plural-rules-php; do not edit.
 
 declare(strict_types=1);
+
+namespace Phrasetools;
 
 final class PluralRules
 {
