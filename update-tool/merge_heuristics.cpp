@@ -11,7 +11,7 @@
 
 namespace {
 
-bool isDigitFriendly(QChar character)
+bool isDigitFriendlyUnicode(QChar character)
 {
     const ushort code = character.unicode();
     if (code >= 0x09 && code <= 0x0d)
@@ -24,6 +24,43 @@ bool isDigitFriendly(QChar character)
     default:
         return character.isPunct();
     }
+}
+
+// Digits and digit-friendly characters of the ASCII range, looked up in a
+// table made from the same Unicode rules, because almost every character of a
+// source text is ASCII and these tests run once per character.
+enum AsciiClass : unsigned char { AsciiOther = 0, AsciiDigit = 1, AsciiFriendly = 2 };
+
+struct AsciiClassTable {
+    unsigned char classes[128];
+    AsciiClassTable()
+    {
+        for (int code = 0; code < 128; ++code) {
+            const QChar character(code);
+            classes[code] = character.isDigit()     ? AsciiDigit
+                : isDigitFriendlyUnicode(character) ? AsciiFriendly
+                                                    : AsciiOther;
+        }
+    }
+};
+
+const AsciiClassTable &asciiClasses()
+{
+    static const AsciiClassTable table;
+    return table;
+}
+
+bool isDigitCharacter(QChar character)
+{
+    const ushort code = character.unicode();
+    return code < 128 ? asciiClasses().classes[code] == AsciiDigit : character.isDigit();
+}
+
+bool isDigitFriendly(QChar character)
+{
+    const ushort code = character.unicode();
+    return code < 128 ? asciiClasses().classes[code] == AsciiFriendly
+                      : isDigitFriendlyUnicode(character);
 }
 
 // Puts the message into the catalogue where the first message of its identity
@@ -79,15 +116,23 @@ int sameTextHeuristic(MessageCatalog &catalog)
 
 int numberHeuristic(MessageCatalog &catalog)
 {
-    QHash<QString, CatalogMessage> translated;
+    // The tables hold positions in this snapshot of the messages, not copies
+    // of them; the snapshot stays as it is while the catalogue changes.
+    const QList<CatalogMessage> messages = catalog.messages();
+    QHash<QString, int> translated;
     // Plural messages with several forms serve only plural messages, which
     // take every form renumbered.
-    QHash<QString, CatalogMessage> translatedPlural;
-    // Visited in key order, so that the outcome does not depend on hashing.
-    QMap<QString, CatalogMessage> untranslated;
-    const QList<CatalogMessage> messages = catalog.messages();
+    QHash<QString, int> translatedPlural;
+    // Visited in key order, so that the outcome does not depend on hashing;
+    // each entry keeps the number key of the untranslated message.
+    struct Untranslated {
+        int index;
+        QString key;
+    };
+    QMap<QString, Untranslated> untranslated;
     const QChar separator = QLatin1Char('\n');
-    for (const CatalogMessage &message : messages) {
+    for (int index = 0; index < int(messages.size()); ++index) {
+        const CatalogMessage &message = messages.at(index);
         if (message.type() != MessageState::Unfinished) {
             if (!message.hasTranslation())
                 continue;
@@ -96,44 +141,49 @@ int numberHeuristic(MessageCatalog &catalog)
                 const QString key = numberPatternKey(message.sourceText());
                 // Texts without numbers can never be looked up (their key is empty).
                 if (!key.isEmpty())
-                    (severalForms ? translatedPlural : translated).insert(key, message);
+                    (severalForms ? translatedPlural : translated).insert(key, index);
             }
         } else if (!message.hasTranslation()) {
+            const QString key = numberPatternKey(message.sourceText());
+            if (key.isEmpty())
+                continue;
             untranslated.insert(message.context() + separator + message.sourceText() + separator
                     + message.comment(),
-                message);
+                Untranslated { index, key });
         }
     }
 
     int count = 0;
-    for (const CatalogMessage &message : std::as_const(untranslated)) {
-        const QString key = numberPatternKey(message.sourceText());
-        if (key.isEmpty())
-            continue;
-        const auto plural
-            = message.isPlural() ? translatedPlural.constFind(key) : translatedPlural.constEnd();
+    for (const Untranslated &entry : std::as_const(untranslated)) {
+        const CatalogMessage &message = messages.at(entry.index);
+        const auto plural = message.isPlural() ? translatedPlural.constFind(entry.key)
+                                               : translatedPlural.constEnd();
         if (plural != translatedPlural.constEnd()) {
-            if (plural->sourceText() == message.sourceText())
+            const CatalogMessage &source = messages.at(*plural);
+            if (source.sourceText() == message.sourceText())
                 continue;
             CatalogMessage copy = message;
             QStringList forms;
             // A form nobody translated stays empty.
-            for (const QString &form : plural->translations()) {
+            for (const QString &form : source.translations()) {
                 forms.append(form.isEmpty()
                         ? form
-                        : renumberTranslation(form, plural->sourceText(), message.sourceText()));
+                        : renumberTranslation(form, source.sourceText(), message.sourceText()));
             }
             copy.setTranslations(forms);
             storeMessage(catalog, copy);
             ++count;
             continue;
         }
-        const auto it = translated.constFind(key);
-        if (it == translated.constEnd() || it->sourceText() == message.sourceText())
+        const auto it = translated.constFind(entry.key);
+        if (it == translated.constEnd())
+            continue;
+        const CatalogMessage &source = messages.at(*it);
+        if (source.sourceText() == message.sourceText())
             continue;
         CatalogMessage copy = message;
         copy.setTranslation(
-            renumberTranslation(it->translation(), it->sourceText(), message.sourceText()));
+            renumberTranslation(source.translation(), source.sourceText(), message.sourceText()));
         storeMessage(catalog, copy);
         ++count;
     }
@@ -143,9 +193,9 @@ int numberHeuristic(MessageCatalog &catalog)
 int numberRunLength(const QString &text, int position)
 {
     const int size = int(text.size());
-    if (position < 0 || position >= size || !text.at(position).isDigit())
+    if (position < 0 || position >= size || !isDigitCharacter(text.at(position)))
         return 0;
-    auto digitAt = [&](int index) { return index < size && text.at(index).isDigit(); };
+    auto digitAt = [&](int index) { return index < size && isDigitCharacter(text.at(index)); };
     auto friendlyAt = [&](int index) { return index < size && isDigitFriendly(text.at(index)); };
     int end = position;
     for (;;) {
@@ -161,29 +211,29 @@ int numberRunLength(const QString &text, int position)
 QString numberPatternKey(const QString &text)
 {
     // Most texts hold no digit at all; they are told apart without building a key.
-    const bool hasDigit = std::any_of(text.cbegin(), text.cend(), [](QChar character) {
-        return character.unicode() < 0x80
-            ? (character >= QLatin1Char('0') && character <= QLatin1Char('9'))
-            : character.isDigit();
-    });
-    if (!hasDigit)
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *firstDigit = std::find_if(begin, end, isDigitCharacter);
+    if (firstDigit == end)
         return QString();
+    // The text before the first number is copied as it is, and so is every
+    // run of characters between numbers.
     QString key;
     key.reserve(text.size());
-    bool metNumber = false;
     const int size = int(text.size());
-    for (int position = 0; position < size;) {
-        const int length = numberRunLength(text, position);
-        if (length > 0) {
-            key += QLatin1Char('0');
-            metNumber = true;
-            position += length + 1;
-        } else {
-            key += text.at(position);
+    int copiedUpTo = 0;
+    for (int position = int(firstDigit - begin); position < size;) {
+        if (!isDigitCharacter(text.at(position))) {
             ++position;
+            continue;
         }
+        key.append(begin + copiedUpTo, position - copiedUpTo);
+        key += QLatin1Char('0');
+        position += numberRunLength(text, position) + 1;
+        copiedUpTo = std::min(position, size);
     }
-    return metNumber ? key : QString();
+    key.append(begin + copiedUpTo, size - copiedUpTo);
+    return key;
 }
 
 QString renumberTranslation(
