@@ -47,16 +47,18 @@ const char *findSpecial(
 {
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi8(0x20);
-    const __m128i a = _mm_set1_epi8(first);
-    const __m128i b = _mm_set1_epi8(second);
-    const __m128i c3 = _mm_set1_epi8(third);
+    // Each searched character in all sixteen lanes.
+    const __m128i firstCharacters = _mm_set1_epi8(first);
+    const __m128i secondCharacters = _mm_set1_epi8(second);
+    const __m128i thirdCharacters = _mm_set1_epi8(third);
     const __m128i space = _mm_set1_epi8(' ');
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Signed comparison: bytes of 0x80 and above count as negative.
         const __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, low),
-            _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c3)));
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, firstCharacters),
+                             _mm_cmpeq_epi8(v, secondCharacters)),
+                _mm_cmpeq_epi8(v, thirdCharacters)));
         const unsigned specialMask = unsigned(_mm_movemask_epi8(special));
         const unsigned otherMask = unsigned(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & 0xFFFF;
         if (specialMask == 0) {
