@@ -6,12 +6,13 @@
 #include "formats/ts/ts_fast_reader.h"
 
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_elements.h"
 #include "formats/ts/ts_fast_xml.h"
+#include "formats/ts/ts_locations.h"
 #include "formats/ts/ts_reading_rules.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,6 @@ struct FastResult {
     QList<QByteArray> codecs;
     QList<std::pair<QString, QString>> extras;
     QList<CatalogMessage> messages;
-    bool hasLocationStyle = false;
     LocationStyle locationStyle = LocationStyle::Omitted;
 };
 
@@ -48,9 +48,7 @@ private:
     bool readTs(FastResult &result);
     bool readContext(FastResult &result);
     bool readMessage(FastResult &result, const QString &context);
-    bool readLocation(FastResult &result, SourceLocationList &locations, QString &messageFile);
-    void addLocation(FastResult &result, SourceLocationList &locations, QString &messageFile,
-        const QString &writtenName, const QString &lineText);
+    bool readLocation();
     bool readTranslation(CatalogMessage &message);
     bool readTranslationText(QString &text);
     bool readText(QString &text);
@@ -60,19 +58,31 @@ private:
     // readElementText gives it; a context name also takes byte elements.
     enum class ByteElements { Refused, Taken };
     bool readPlainText(QString &text, ByteElements bytes);
-    bool isExtraStart() const { return m_xml.name().startsWith("extra-"); }
-    QString extraKey() const
+    // The next element of a level (blank text and comments skipped); nullptr
+    // at the level's end tag (atEnd set) and where the fast path gives up.
+    template <TsLevel level> const TsElementRule *nextChild(bool &atEnd);
+    // The element of the current start tag that level allows, or nullptr.
+    const TsElementRule *startOf(TsLevel level) const
     {
-        return QString::fromLatin1(m_xml.name().begin + 6, m_xml.name().size() - 6);
+        return findTsElement(level, m_xml.name().latin1());
+    }
+    bool isStartOf(TsLevel level, TsElement element) const
+    {
+        const TsElementRule *rule = startOf(level);
+        return rule && rule->element == element;
+    }
+    QString extraKey() const { return tsExtraKey(m_xml.name().latin1()); }
+    // The attribute test of the shared reading rules.
+    auto attributeTest() const
+    {
+        return
+            [this](const char *name, const char *value) { return m_xml.attributeIs(name, value); };
     }
 
     Scanner m_xml;
-    QHash<QString, int> m_lastLines;
-    QString m_currentFile;
-    // The last line map entry used, found again without hashing the name.
-    QString m_lastLineFile;
-    int *m_lastLineSlot = nullptr;
-    SourceLocationList m_locations;
+    TsLocationState m_locationState;
+    // One list for all messages: setLocations copies what it keeps.
+    TsMessageLocations m_locations;
     QString m_scratchName;
     QString m_scratchLine;
     QString m_scratchValue;
@@ -82,11 +92,33 @@ bool FastTsReader::read(FastResult &result)
 {
     if (!m_xml.scanProlog())
         return false;
-    if (m_xml.next() != Token::Start || !m_xml.name().is("TS"))
+    if (m_xml.next() != Token::Start || !isStartOf(TsLevel::Document, TsElement::Ts))
         return false;
     if (!readTs(result))
         return false;
+    result.locationStyle = m_locationState.style;
     return m_xml.scanTrailer();
+}
+
+template <TsLevel level> const TsElementRule *FastTsReader::nextChild(bool &atEnd)
+{
+    for (;;) {
+        switch (m_xml.next()) {
+        case Token::End:
+            atEnd = true;
+            return nullptr;
+        case Token::Text:
+            if (!m_xml.isBlankText())
+                return nullptr;
+            break;
+        case Token::Comment:
+            break;
+        case Token::GiveUp:
+            return nullptr;
+        case Token::Start:
+            return startOf(level);
+        }
+    }
 }
 
 bool FastTsReader::readTs(FastResult &result)
@@ -95,68 +127,46 @@ bool FastTsReader::readTs(FastResult &result)
         result.targetLanguage = Scanner::decodedAttribute(*a);
     if (const Attribute *a = m_xml.attribute("sourcelanguage"))
         result.sourceLanguage = Scanner::decodedAttribute(*a);
-    for (;;) {
-        switch (m_xml.next()) {
-        case Token::End:
-            return true;
-        case Token::Text:
-            if (!m_xml.isBlankText())
+    bool atEnd = false;
+    while (const TsElementRule *rule = nextChild<TsLevel::Ts>(atEnd)) {
+        switch (rule->element) {
+        case TsElement::DefaultCodec: {
+            QString codec;
+            if (!readPlainText(codec, ByteElements::Refused))
                 return false;
+            if (!codec.isEmpty())
+                result.codecs.append(codec.toLatin1());
             break;
-        case Token::Comment:
-            break;
-        case Token::GiveUp:
-            return false;
-        case Token::Start:
-            if (m_xml.name().is("defaultcodec")) {
-                QString codec;
-                if (!readPlainText(codec, ByteElements::Refused))
-                    return false;
-                if (!codec.isEmpty())
-                    result.codecs.append(codec.toLatin1());
-            } else if (isExtraStart()) {
-                QString key = extraKey();
-                QString value;
-                if (!readText(value))
-                    return false;
-                result.extras.append({ std::move(key), std::move(value) });
-            } else if (m_xml.name().is("context")) {
-                if (!readContext(result))
-                    return false;
-            } else {
+        }
+        case TsElement::Extra: {
+            QString key = extraKey();
+            QString value;
+            if (!readText(value))
                 return false;
-            }
+            result.extras.append({ std::move(key), std::move(value) });
+            break;
+        }
+        default: // TsElement::Context, the level's only other element
+            if (!readContext(result))
+                return false;
         }
     }
+    return atEnd;
 }
 
 bool FastTsReader::readContext(FastResult &result)
 {
     QString contextName;
-    for (;;) {
-        switch (m_xml.next()) {
-        case Token::End:
-            return true;
-        case Token::Text:
-            if (!m_xml.isBlankText())
+    bool atEnd = false;
+    while (const TsElementRule *rule = nextChild<TsLevel::Context>(atEnd)) {
+        if (rule->element == TsElement::Name) {
+            if (!readPlainText(contextName, ByteElements::Taken))
                 return false;
-            break;
-        case Token::Comment:
-            break;
-        case Token::GiveUp:
+        } else if (!readMessage(result, contextName)) {
             return false;
-        case Token::Start:
-            if (m_xml.name().is("name")) {
-                if (!readPlainText(contextName, ByteElements::Taken))
-                    return false;
-            } else if (m_xml.name().is("message")) {
-                if (!readMessage(result, contextName))
-                    return false;
-            } else {
-                return false;
-            }
         }
     }
+    return atEnd;
 }
 
 bool FastTsReader::readMessage(FastResult &result, const QString &context)
@@ -167,158 +177,53 @@ bool FastTsReader::readMessage(FastResult &result, const QString &context)
     message.setType(MessageState::Finished);
     if (const Attribute *a = m_xml.attribute("id"))
         message.setId(Scanner::decodedAttribute(*a));
-    message.setPlural(m_xml.attributeIs("numerus", "yes"));
-    const bool both = m_xml.attributeIs("utf8", "both");
-    message.setAlsoNonUtf8(both);
-    message.setUtf8(
-        both || m_xml.attributeIs("utf8", "true") || m_xml.attributeIs("encoding", "UTF-8"));
-    // One list for all messages: setLocations copies what it keeps.
-    SourceLocationList &locations = m_locations;
-    locations.clear();
-    QString messageFile = m_currentFile;
+    setMessageFlags(message, attributeTest());
+    startTsMessageLocations(m_locationState, m_locations);
 
-    for (;;) {
-        switch (m_xml.next()) {
-        case Token::End:
-            message.setLocations(locations);
-            return true;
-        case Token::Text:
-            if (!m_xml.isBlankText())
+    bool atEnd = false;
+    while (const TsElementRule *rule = nextChild<TsLevel::Message>(atEnd)) {
+        switch (rule->element) {
+        case TsElement::Location:
+            if (!readLocation())
                 return false;
             break;
-        case Token::Comment:
+        case TsElement::Translation:
+            if (!readTranslation(message))
+                return false;
             break;
-        case Token::GiveUp:
-            return false;
-        case Token::Start: {
+        case TsElement::Extra: {
+            const QString key = extraKey();
             QString text;
-            if (m_xml.name().is("source")) {
-                if (!readText(text))
-                    return false;
-                message.setSourceText(text);
-            } else if (m_xml.name().is("location")) {
-                if (!readLocation(result, locations, messageFile))
-                    return false;
-            } else if (m_xml.name().is("translation")) {
-                if (!readTranslation(message))
-                    return false;
-            } else if (m_xml.name().is("comment")) {
-                if (!readText(text))
-                    return false;
-                message.setComment(text);
-            } else if (m_xml.name().is("oldsource")) {
-                if (!readText(text))
-                    return false;
-                message.setOldSourceText(text);
-            } else if (m_xml.name().is("oldcomment")) {
-                if (!readText(text))
-                    return false;
-                message.setOldComment(text);
-            } else if (m_xml.name().is("extracomment")) {
-                if (!readText(text))
-                    return false;
-                message.setExtraComment(text);
-            } else if (m_xml.name().is("translatorcomment")) {
-                if (!readText(text))
-                    return false;
-                message.setTranslatorComment(text);
-            } else if (m_xml.name().is("userdata")) {
-                if (!readText(text))
-                    return false;
-                message.setUserData(text);
-            } else if (isExtraStart()) {
-                const QString key = extraKey();
-                if (!readText(text))
-                    return false;
-                message.setExtra(key, text);
-            } else {
+            if (!readText(text))
                 return false;
-            }
+            message.setExtra(key, text);
+            break;
+        }
+        default: { // TsElement::MessageText
+            QString text;
+            if (!readText(text))
+                return false;
+            (message.*rule->setText)(text);
         }
         }
     }
+    if (!atEnd)
+        return false;
+    message.setLocations(m_locations.locations);
+    return true;
 }
 
-bool FastTsReader::readLocation(
-    FastResult &result, SourceLocationList &locations, QString &messageFile)
+bool FastTsReader::readLocation()
 {
-    addLocation(result, locations, messageFile, m_xml.attributeText("filename", m_scratchName),
+    addTsLocation(m_locationState, m_locations, m_xml.attributeText("filename", m_scratchName),
         m_xml.attributeText("line", m_scratchLine));
     QString dropped;
     return readText(dropped);
 }
 
-// The reference reader's location rule, step for step.
-void FastTsReader::addLocation(FastResult &result, SourceLocationList &locations,
-    QString &messageFile, const QString &writtenName, const QString &lineText)
-{
-    QString fileName;
-    if (writtenName.isEmpty()) {
-        fileName = messageFile;
-    } else {
-        if (writtenName == messageFile)
-            fileName = messageFile;
-        else if (writtenName == m_currentFile)
-            fileName = m_currentFile;
-        else
-            fileName = writtenName;
-        if (locations.isEmpty())
-            m_currentFile = fileName;
-        messageFile = fileName;
-    }
-
-    auto setStyle = [&](LocationStyle style) {
-        result.hasLocationStyle = true;
-        result.locationStyle = style;
-    };
-    const LineAttribute lineAttribute = parseLineAttribute(lineText);
-    if (lineAttribute.kind == LineAttribute::Missing) {
-        // As in the reference reader: no line says nothing of the form once
-        // a location with a line has said it.
-        locations.append(SourceLocation { fileName, -1 });
-        if (!result.hasLocationStyle)
-            setStyle(LocationStyle::Relative);
-        return;
-    }
-    if (lineAttribute.kind == LineAttribute::Invalid)
-        return;
-    if (lineAttribute.kind == LineAttribute::Relative) {
-        int *slot = nullptr;
-        if (m_lastLineSlot && fileName.constData() == m_lastLineFile.constData()
-            && fileName.size() == m_lastLineFile.size()) {
-            slot = m_lastLineSlot;
-        } else {
-            auto last = m_lastLines.find(fileName);
-            if (last != m_lastLines.end()) {
-                slot = &*last;
-                m_lastLineFile = fileName;
-                m_lastLineSlot = slot;
-            }
-        }
-        int line = 0;
-        if (!relativeLine(slot ? *slot : 0, lineAttribute.value, &line))
-            return;
-        if (slot) {
-            *slot = line;
-        } else {
-            m_lastLines.insert(fileName, line);
-            // Inserting may move the values.
-            m_lastLineSlot = nullptr;
-        }
-        locations.append(SourceLocation { fileName, line });
-        setStyle(LocationStyle::Relative);
-    } else {
-        locations.append(SourceLocation { fileName, int(lineAttribute.value) });
-        setStyle(LocationStyle::Absolute);
-    }
-}
-
 bool FastTsReader::readTranslation(CatalogMessage &message)
 {
-    if (m_xml.attributeIs("type", "unfinished"))
-        message.setType(MessageState::Unfinished);
-    else if (m_xml.attributeIs("type", "obsolete"))
-        message.setType(MessageState::Obsolete);
+    setTranslationState(message, attributeTest());
 
     if (!message.isPlural()) {
         QString text;
@@ -338,7 +243,7 @@ bool FastTsReader::readTranslation(CatalogMessage &message)
                 return false;
             break;
         case Token::Start: {
-            if (!m_xml.name().is("numerusform"))
+            if (!isStartOf(TsLevel::Translation, TsElement::NumerusForm))
                 return false;
             QString text;
             if (!readTranslationText(text))
@@ -355,7 +260,7 @@ bool FastTsReader::readTranslation(CatalogMessage &message)
 
 bool FastTsReader::readTranslationText(QString &text)
 {
-    if (!m_xml.attributeIs("variants", "yes"))
+    if (!hasLengthVariants(attributeTest()))
         return readText(text);
     text.clear();
     for (;;) {
@@ -367,7 +272,7 @@ bool FastTsReader::readTranslationText(QString &text)
                 return false;
             break;
         case Token::Start: {
-            if (!m_xml.name().is("lengthvariant"))
+            if (!isStartOf(TsLevel::TranslationText, TsElement::LengthVariant))
                 return false;
             QString variant;
             if (!readText(variant))
@@ -410,7 +315,7 @@ bool FastTsReader::readText(QString &text)
 
 bool FastTsReader::readByte(QString &text)
 {
-    if (!m_xml.name().is("byte"))
+    if (!isStartOf(TsLevel::Text, TsElement::Byte))
         return false;
     if (const auto code = byteElementValue(m_xml.attributeText("value", m_scratchValue)))
         text += QChar(*code);
@@ -466,7 +371,7 @@ bool readTsDocumentFast(MessageCatalog &catalog, const QByteArray &document)
         for (const CatalogMessage &message : std::as_const(result.messages))
             catalog.append(message);
     }
-    if (result.hasLocationStyle)
+    if (result.locationStyle != LocationStyle::Omitted)
         catalog.setLocationStyle(result.locationStyle);
     return true;
 }

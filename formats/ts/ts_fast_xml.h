@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 #include <QVarLengthArray>
 
@@ -18,6 +19,8 @@ struct Span {
     const char *end = nullptr;
 
     qsizetype size() const { return end - begin; }
+    // Names are ASCII.
+    QLatin1String latin1() const { return QLatin1String(begin, size()); }
     bool is(const char *literal) const
     {
         const size_t length = std::strlen(literal);

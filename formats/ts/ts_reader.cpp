@@ -5,47 +5,24 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_elements.h"
 #include "formats/ts/ts_fast_reader.h"
+#include "formats/ts/ts_locations.h"
 #include "formats/ts/ts_reading_rules.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
 namespace {
 
-// Element and attribute names, compared without building strings per token.
-const QLatin1String tsElement("TS");
-const QLatin1String defaultCodecElement("defaultcodec");
-const QLatin1String contextElement("context");
-const QLatin1String nameElement("name");
-const QLatin1String messageElement("message");
-const QLatin1String sourceElement("source");
-const QLatin1String oldSourceElement("oldsource");
-const QLatin1String oldCommentElement("oldcomment");
-const QLatin1String extraCommentElement("extracomment");
-const QLatin1String translatorCommentElement("translatorcomment");
-const QLatin1String locationElement("location");
-const QLatin1String commentElement("comment");
-const QLatin1String userDataElement("userdata");
-const QLatin1String translationElement("translation");
-const QLatin1String numerusFormElement("numerusform");
-const QLatin1String lengthVariantElement("lengthvariant");
-const QLatin1String byteElement("byte");
-const QLatin1String extraElementPrefix("extra-");
-
+// Attribute names, compared without building strings per token.
 const QLatin1String languageAttribute("language");
 const QLatin1String sourceLanguageAttribute("sourcelanguage");
 const QLatin1String idAttribute("id");
-const QLatin1String numerusAttribute("numerus");
-const QLatin1String utf8Attribute("utf8");
-const QLatin1String encodingAttribute("encoding");
 const QLatin1String fileNameAttribute("filename");
 const QLatin1String lineAttribute("line");
-const QLatin1String typeAttribute("type");
-const QLatin1String variantsAttribute("variants");
 const QLatin1String valueAttribute("value");
 
 // Only attributes written in the tag count: defaults from a DTD could repeat a
@@ -59,6 +36,14 @@ QStringView attributeValue(const QXmlStreamAttributes &attributes, QLatin1String
     return {};
 }
 
+// The attribute test of the shared reading rules.
+auto attributeTest(const QXmlStreamAttributes &attributes)
+{
+    return [&attributes](const char *name, const char *value) {
+        return attributeValue(attributes, QLatin1String(name)) == QLatin1String(value);
+    };
+}
+
 class TsFileReader {
 public:
     TsFileReader(QIODevice &device, CatalogIoOptions &options);
@@ -68,9 +53,7 @@ private:
     void readTs(MessageCatalog &catalog);
     void readContext(MessageCatalog &catalog);
     void readMessage(MessageCatalog &catalog, const QString &context);
-    void readLocation(MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile);
-    void addLocation(MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile,
-        QStringView writtenName, QStringView lineText);
+    void readLocation(TsMessageLocations &locations);
     void readTranslation(CatalogMessage &message);
     QString readTranslationText();
     QString readText();
@@ -80,13 +63,16 @@ private:
     // false after reporting anything else inside it.
     bool readByte(QString &text);
 
-    bool isStartOf(QLatin1String name) const
+    // The element of the start tag at the current token that level allows,
+    // or nullptr for any other token.
+    const TsElementRule *startOf(TsLevel level) const
     {
-        return m_xml.isStartElement() && m_xml.name() == name;
+        return m_xml.isStartElement() ? findTsElement(level, m_xml.name()) : nullptr;
     }
-    bool isExtraStart() const
+    bool isStartOf(TsLevel level, TsElement element) const
     {
-        return m_xml.isStartElement() && m_xml.name().startsWith(extraElementPrefix);
+        const TsElementRule *rule = startOf(level);
+        return rule && rule->element == element;
     }
     bool isBlankText() const
     {
@@ -99,10 +85,7 @@ private:
 
     QXmlStreamReader m_xml;
     CatalogIoOptions &m_options;
-    // Last line seen per file name, the base of relative line numbers.
-    QHash<QString, int> m_lastLines;
-    // File of the latest message whose first location named one.
-    QString m_currentFile;
+    TsLocationState m_locationState;
 };
 
 TsFileReader::TsFileReader(QIODevice &device, CatalogIoOptions &options)
@@ -128,12 +111,15 @@ bool TsFileReader::read(MessageCatalog &catalog)
             rejectExternalEntities();
             break;
         default:
-            if (isStartOf(tsElement))
+            if (isStartOf(TsLevel::Document, TsElement::Ts))
                 readTs(catalog);
             else
                 reportUnexpectedToken();
         }
     }
+    // What the locations read so far decided stays, after a failure too.
+    if (m_locationState.style != LocationStyle::Omitted)
+        catalog.setLocationStyle(m_locationState.style);
     if (m_xml.hasError()) {
         m_options.addDiagnostic(m_xml.errorString());
         return false;
@@ -148,8 +134,6 @@ void TsFileReader::readTs(MessageCatalog &catalog)
         catalog.setTargetLanguage(attributeValue(attributes, languageAttribute).toString());
         catalog.setSourceLanguage(attributeValue(attributes, sourceLanguageAttribute).toString());
     }
-    m_lastLines.clear();
-    m_currentFile.clear();
 
     while (!m_xml.atEnd()) {
         m_xml.readNext();
@@ -157,23 +141,31 @@ void TsFileReader::readTs(MessageCatalog &catalog)
             return;
         if (isBlankText())
             continue;
-        if (isStartOf(defaultCodecElement)) {
+        const TsElementRule *rule = startOf(TsLevel::Ts);
+        if (!rule) {
+            reportUnexpectedToken();
+            continue;
+        }
+        switch (rule->element) {
+        case TsElement::DefaultCodec: {
             const QString codec = m_xml.readElementText();
             // A text cut short by an error is not a codec name.
             if (!codec.isEmpty() && !m_xml.hasError())
                 catalog.selectCodec(codec.toLatin1());
-        } else if (isExtraStart()) {
-            const QString key = m_xml.name().mid(extraElementPrefix.size()).toString();
+            break;
+        }
+        case TsElement::Extra: {
+            const QString key = tsExtraKey(m_xml.name()).toString();
             const QString value = readText();
             if (!m_xml.hasError()) {
                 ExtraMap extras = catalog.extras();
                 extras.insert(key, value);
                 catalog.setExtras(extras);
             }
-        } else if (isStartOf(contextElement)) {
+            break;
+        }
+        default: // TsElement::Context, the level's only other element
             readContext(catalog);
-        } else {
-            reportUnexpectedToken();
         }
     }
 }
@@ -187,12 +179,13 @@ void TsFileReader::readContext(MessageCatalog &catalog)
             return;
         if (isBlankText())
             continue;
-        if (isStartOf(nameElement))
-            contextName = readName();
-        else if (isStartOf(messageElement))
-            readMessage(catalog, contextName);
-        else
+        const TsElementRule *rule = startOf(TsLevel::Context);
+        if (!rule)
             reportUnexpectedToken();
+        else if (rule->element == TsElement::Name)
+            contextName = readName();
+        else
+            readMessage(catalog, contextName);
     }
 }
 
@@ -206,127 +199,59 @@ void TsFileReader::readMessage(MessageCatalog &catalog, const QString &context)
         // reader copy its own list at the next tag.
         const QXmlStreamAttributes attributes = m_xml.attributes();
         message.setId(attributeValue(attributes, idAttribute).toString());
-        message.setPlural(attributeValue(attributes, numerusAttribute) == QLatin1String("yes"));
-        const QStringView utf8 = attributeValue(attributes, utf8Attribute);
-        const bool both = utf8 == QLatin1String("both");
-        message.setAlsoNonUtf8(both);
-        message.setUtf8(both || utf8 == QLatin1String("true")
-            || attributeValue(attributes, encodingAttribute) == QLatin1String("UTF-8"));
+        setMessageFlags(message, attributeTest(attributes));
     }
-    SourceLocationList locations;
-    QString messageFile = m_currentFile;
+    TsMessageLocations locations;
+    startTsMessageLocations(m_locationState, locations);
 
     while (!m_xml.atEnd()) {
         m_xml.readNext();
         if (m_xml.isEndElement()) {
-            message.setLocations(locations);
+            message.setLocations(locations.locations);
             catalog.append(message);
             return;
         }
         if (isBlankText())
             continue;
-        if (isStartOf(sourceElement))
-            message.setSourceText(readText());
-        else if (isStartOf(locationElement))
-            readLocation(catalog, locations, messageFile);
-        else if (isStartOf(translationElement))
-            readTranslation(message);
-        else if (isStartOf(commentElement))
-            message.setComment(readText());
-        else if (isStartOf(oldSourceElement))
-            message.setOldSourceText(readText());
-        else if (isStartOf(oldCommentElement))
-            message.setOldComment(readText());
-        else if (isStartOf(extraCommentElement))
-            message.setExtraComment(readText());
-        else if (isStartOf(translatorCommentElement))
-            message.setTranslatorComment(readText());
-        else if (isStartOf(userDataElement))
-            message.setUserData(readText());
-        else if (isExtraStart()) {
-            // The name must be taken before readText moves past the start tag.
-            const QString key = m_xml.name().mid(extraElementPrefix.size()).toString();
-            message.setExtra(key, readText());
-        } else
+        const TsElementRule *rule = startOf(TsLevel::Message);
+        if (!rule) {
             reportUnexpectedToken();
+            continue;
+        }
+        switch (rule->element) {
+        case TsElement::Location:
+            readLocation(locations);
+            break;
+        case TsElement::Translation:
+            readTranslation(message);
+            break;
+        case TsElement::Extra: {
+            // The name must be taken before readText moves past the start tag.
+            const QString key = tsExtraKey(m_xml.name()).toString();
+            message.setExtra(key, readText());
+            break;
+        }
+        default: // TsElement::MessageText
+            (message.*rule->setText)(readText());
+        }
     }
 }
 
-void TsFileReader::readLocation(
-    MessageCatalog &catalog, SourceLocationList &locations, QString &messageFile)
+void TsFileReader::readLocation(TsMessageLocations &locations)
 {
     {
         const QXmlStreamAttributes attributes = m_xml.attributes();
-        addLocation(catalog, locations, messageFile, attributeValue(attributes, fileNameAttribute),
+        addTsLocation(m_locationState, locations, attributeValue(attributes, fileNameAttribute),
             attributeValue(attributes, lineAttribute));
     }
     readText();
-}
-
-void TsFileReader::addLocation(MessageCatalog &catalog, SourceLocationList &locations,
-    QString &messageFile, QStringView writtenName, QStringView lineText)
-{
-    QString fileName;
-    if (writtenName.isEmpty()) {
-        fileName = messageFile;
-    } else {
-        // A name that repeats the message's or the document's current file
-        // shares that string instead of taking memory of its own.
-        if (writtenName == messageFile)
-            fileName = messageFile;
-        else if (writtenName == m_currentFile)
-            fileName = m_currentFile;
-        else
-            fileName = writtenName.toString();
-        if (locations.isEmpty())
-            m_currentFile = fileName;
-        messageFile = fileName;
-    }
-
-    const LineAttribute parsedLine = parseLineAttribute(lineText);
-    switch (parsedLine.kind) {
-    case LineAttribute::Missing:
-        // Both forms write a location without a line this way, so it says
-        // nothing of the form while a location with a line has said it:
-        // otherwise an absolute document whose last location has no line
-        // would read back as relative and be rewritten so.
-        locations.append(SourceLocation { fileName, -1 });
-        if (catalog.locationStyle() == LocationStyle::Omitted)
-            catalog.setLocationStyle(LocationStyle::Relative);
-        return;
-    case LineAttribute::Invalid:
-        return;
-    case LineAttribute::Relative: {
-        // A sum beyond the range of a line number is treated like a line
-        // that does not parse.
-        auto last = m_lastLines.find(fileName);
-        int line = 0;
-        if (!relativeLine(last == m_lastLines.end() ? 0 : *last, parsedLine.value, &line))
-            return;
-        if (last == m_lastLines.end())
-            m_lastLines.insert(fileName, line);
-        else
-            *last = line;
-        locations.append(SourceLocation { fileName, line });
-        catalog.setLocationStyle(LocationStyle::Relative);
-        return;
-    }
-    case LineAttribute::Absolute:
-        locations.append(SourceLocation { fileName, int(parsedLine.value) });
-        catalog.setLocationStyle(LocationStyle::Absolute);
-        return;
-    }
 }
 
 void TsFileReader::readTranslation(CatalogMessage &message)
 {
     {
         const QXmlStreamAttributes attributes = m_xml.attributes();
-        const QStringView type = attributeValue(attributes, typeAttribute);
-        if (type == QLatin1String("unfinished"))
-            message.setType(MessageState::Unfinished);
-        else if (type == QLatin1String("obsolete"))
-            message.setType(MessageState::Obsolete);
+        setTranslationState(message, attributeTest(attributes));
     }
 
     if (!message.isPlural()) {
@@ -340,7 +265,7 @@ void TsFileReader::readTranslation(CatalogMessage &message)
             break;
         if (isBlankText())
             continue;
-        if (isStartOf(numerusFormElement)) {
+        if (isStartOf(TsLevel::Translation, TsElement::NumerusForm)) {
             translations.append(readTranslationText());
         } else {
             reportUnexpectedToken();
@@ -352,8 +277,11 @@ void TsFileReader::readTranslation(CatalogMessage &message)
 
 QString TsFileReader::readTranslationText()
 {
-    if (attributeValue(m_xml.attributes(), variantsAttribute) != QLatin1String("yes"))
-        return readText();
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (!hasLengthVariants(attributeTest(attributes)))
+            return readText();
+    }
     QString text;
     while (!m_xml.atEnd()) {
         m_xml.readNext();
@@ -361,7 +289,7 @@ QString TsFileReader::readTranslationText()
             break;
         if (isBlankText())
             continue;
-        if (isStartOf(lengthVariantElement)) {
+        if (isStartOf(TsLevel::TranslationText, TsElement::LengthVariant)) {
             if (!text.isEmpty())
                 text += QChar(LengthVariantSeparator);
             text += readText();
@@ -386,7 +314,7 @@ QString TsFileReader::readText()
                 text = m_xml.text().toString();
             else
                 text += m_xml.text();
-        } else if (isStartOf(byteElement)) {
+        } else if (isStartOf(TsLevel::Text, TsElement::Byte)) {
             if (!readByte(text))
                 break;
         } else {
@@ -420,7 +348,7 @@ QString TsFileReader::readName()
             break;
         if (m_xml.isCharacters() || m_xml.isEntityReference()) {
             text += m_xml.text();
-        } else if (isStartOf(byteElement)) {
+        } else if (isStartOf(TsLevel::Text, TsElement::Byte)) {
             if (!readByte(text))
                 break;
         } else if (m_xml.isStartElement()) {

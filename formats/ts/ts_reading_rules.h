@@ -2,6 +2,8 @@
 // reference reader) apply, kept in one place so the two cannot drift apart.
 #pragma once
 
+#include "catalog/catalog_message.h"
+
 #include <QStringView>
 #include <QtGlobal>
 
@@ -26,3 +28,33 @@ LineAttribute parseLineAttribute(QStringView text);
 // The line that a relative difference gives after the last line of a file;
 // false when the sum is outside the range of int (summed in 64 bits).
 bool relativeLine(int lastLine, qint64 difference, int *line);
+
+// The attributes of a message element: numerus="yes" makes it plural,
+// utf8="both" sets utf8 and alsoNonUtf8, utf8="true" or encoding="UTF-8" sets
+// utf8. attributeIs(name, value) says whether the element's attribute called
+// name holds that value.
+template <typename AttributeIs>
+void setMessageFlags(CatalogMessage &message, AttributeIs attributeIs)
+{
+    message.setPlural(attributeIs("numerus", "yes"));
+    const bool both = attributeIs("utf8", "both");
+    message.setAlsoNonUtf8(both);
+    message.setUtf8(both || attributeIs("utf8", "true") || attributeIs("encoding", "UTF-8"));
+}
+
+// The type attribute of a translation element: "unfinished" and "obsolete"
+// set the message's state, anything else leaves it.
+template <typename AttributeIs>
+void setTranslationState(CatalogMessage &message, AttributeIs attributeIs)
+{
+    if (attributeIs("type", "unfinished"))
+        message.setType(MessageState::Unfinished);
+    else if (attributeIs("type", "obsolete"))
+        message.setType(MessageState::Obsolete);
+}
+
+// A translation or numerusform element holds lengthvariant elements.
+template <typename AttributeIs> bool hasLengthVariants(AttributeIs attributeIs)
+{
+    return attributeIs("variants", "yes");
+}
