@@ -6,6 +6,7 @@
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
 #include "fileio/file_identity.h"
+#include "formats/phm/compiled_message_selection.h"
 #include "formats/phm/phm_settings.h"
 #include "formats/phm/php_array_save.h"
 
@@ -164,19 +165,26 @@ bool checkReleaseOutputs(
 bool saveReleaseOutput(
     const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
 {
+    // The writers stay quiet: their report tells what a file on disk holds,
+    // so it is printed after the save, and a failed save prints only why.
+    const PhmSettings quiet { false, settings.ignoreUnfinished };
     CatalogIoOptions options;
-    options.setFormatSettings(PhmSettings { settings.verbose, settings.ignoreUnfinished });
+    options.setFormatSettings(quiet);
     if (!catalog.save(output.phmFileName, options, QStringLiteral("phm"))) {
         printError(QStringLiteral("cannot save '%1': %2")
                        .arg(output.phmFileName, options.diagnosticText()));
         return false;
     }
-    if (!options.diagnostics.isEmpty())
-        printWarning(options.diagnosticText());
+    if (settings.verbose) {
+        CatalogIoOptions report;
+        report.setFormatSettings(PhmSettings { true, settings.ignoreUnfinished });
+        reportCompiledMessages(countCompiledMessages(catalog, settings.ignoreUnfinished), report);
+        printWarning(report.diagnosticText());
+    }
 
     if (!output.phpArrayFileName.isEmpty()) {
         CatalogIoOptions phpOptions;
-        phpOptions.setFormatSettings(PhmSettings { false, settings.ignoreUnfinished });
+        phpOptions.setFormatSettings(quiet);
         if (!savePhpArrayFile(catalog, output.phpArrayFileName, phpOptions)) {
             printError(QStringLiteral("cannot save '%1': %2")
                            .arg(output.phpArrayFileName, phpOptions.diagnosticText()));

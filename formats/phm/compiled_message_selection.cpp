@@ -3,6 +3,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/catalog_message.h"
+#include "catalog/message_catalog.h"
 #include "formats/phm/phm_settings.h"
 
 CompiledMessageChoice chooseCompiledMessage(const CatalogMessage &message, bool skipUnfinished)
@@ -36,6 +37,14 @@ void CompiledMessageCounts::add(CompiledMessageChoice choice)
     case CompiledMessageChoice::LeftOut:
         break;
     }
+}
+
+CompiledMessageCounts countCompiledMessages(const MessageCatalog &catalog, bool skipUnfinished)
+{
+    CompiledMessageCounts counts;
+    for (const CatalogMessage &message : catalog.messages())
+        counts.add(chooseCompiledMessage(message, skipUnfinished));
+    return counts;
 }
 
 void reportCompiledMessages(const CompiledMessageCounts &counts, CatalogIoOptions &options)

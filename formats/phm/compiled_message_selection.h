@@ -8,6 +8,7 @@
 #pragma once
 
 class CatalogMessage;
+class MessageCatalog;
 struct CatalogIoOptions;
 
 enum class CompiledMessageChoice {
@@ -33,6 +34,9 @@ struct CompiledMessageCounts {
 
     void add(CompiledMessageChoice choice);
 };
+
+// The counts of the messages of the catalogue, as a save counts them.
+CompiledMessageCounts countCompiledMessages(const MessageCatalog &catalog, bool skipUnfinished);
 
 // When the options' PhmSettings::verbose is set, appends "    Generated <n> translation(s) (<f>
 // finished and <u> unfinished)\n" and, when some were ignored, "    Ignored

@@ -673,6 +673,11 @@ TEST_F(Phrasebake, ReportsSaveFailures)
         { "missing directory", { "-silent", "de.ts", "-phm", "missing/all.phm" }, QString(),
             "phrasebake error: cannot save 'missing/all.phm': "
             "Cannot create missing/all.phm: No such file or directory\n\n" },
+        // The report of the PHM file comes only after a save that wrote it.
+        { "missing directory, verbose", { "de.ts", "-phm", "nodir/x.phm" }, QString(),
+            "Updating 'nodir/x.phm'...\n\n"
+            "phrasebake error: cannot save 'nodir/x.phm': "
+            "Cannot create nodir/x.phm: No such file or directory\n\n" },
         { "full device", { "-silent", "de.ts", "-phm", "/dev/full" }, QString(),
             "phrasebake error: cannot save '/dev/full': "
             "Cannot write /dev/full: No space left on device\n\n" },
