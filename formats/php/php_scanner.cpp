@@ -351,6 +351,17 @@ PhpToken PhpScanner::unterminatedString()
     return PhpToken::EndOfInput;
 }
 
+// The start line is the literal's, as in the warning of an unterminated one.
+void PhpScanner::takeDecodedValue(const PhpStringValue &value)
+{
+    m_string = value.text;
+    m_hasVariable = value.hasVariable;
+    if (!value.validUtf8) {
+        printWarning(QStringLiteral("%1:%2: String is not valid UTF-8")
+                         .arg(m_fileName, QString::number(tokenStartLine())));
+    }
+}
+
 PhpToken PhpScanner::scanQuotedString()
 {
     const qsizetype open = m_position - 1;
@@ -361,7 +372,7 @@ PhpToken PhpScanner::scanQuotedString()
     }
     const QStringView body(m_data + open + 1, close - open - 1);
     if (m_data[open] == u'"')
-        m_string = decodePhpDoubleQuoted(body, true, m_buffer, &m_hasVariable);
+        takeDecodedValue(decodePhpDoubleQuoted(body, true, m_buffer));
     else
         m_string = decodePhpSingleQuoted(body, m_buffer);
     readCharAt(close + 1);
@@ -409,7 +420,7 @@ PhpToken PhpScanner::scanHeredoc(const PhpHeredoc &heredoc)
     if (heredoc.nowdoc)
         m_string = body;
     else
-        m_string = decodePhpDoubleQuoted(body, false, m_buffer, &m_hasVariable);
+        takeDecodedValue(decodePhpDoubleQuoted(body, false, m_buffer));
     readCharAt(heredoc.end);
     return PhpToken::StringLiteral;
 }

@@ -23,11 +23,14 @@
 // before the closing line, with as many leading spaces and tabs removed from
 // every line as the closing line has; a heredoc then decodes the
 // double-quoted escapes except \" (which stays as written, as PHP keeps it)
-// and has a variable when it holds an unescaped '$'.
+// and has a variable when it holds an unescaped '$'. Double-quoted and
+// heredoc values are PHP's bytes read as UTF-8 (see php_string_literal.h).
 //
 // Errors: a string literal, heredoc or block comment still open at the end
 // of the text prints one warning at once through the warning channel; the
-// scan then ends. No input makes it fail otherwise.
+// scan then ends. A double-quoted or heredoc literal that nextToken returns
+// and whose bytes are not valid UTF-8 prints a warning and is returned with
+// U+FFFD in place of each bad sequence. No input makes it fail otherwise.
 //
 // One scanner serves one load; all its state lives in the object, so several
 // files can be scanned at the same time by separate scanners.
@@ -133,6 +136,9 @@ private:
     bool isOrdinaryQuote(qsizetype index);
     PhpToken scanIdentifier();
     PhpToken scanQuotedString();
+    // Takes a double-quoted or heredoc value, warning when its bytes are
+    // not valid UTF-8.
+    void takeDecodedValue(const PhpStringValue &value);
     PhpToken scanHeredoc(const PhpHeredoc &heredoc);
     PhpToken scanLineComment();
     PhpToken scanBlockComment();

@@ -21,7 +21,15 @@ qsizetype phpStringLiteralEnd(const char16_t *data, qsizetype index, qsizetype l
 // The value of a single-quoted literal's body (the text between the quotes).
 QStringView decodePhpSingleQuoted(QStringView body, QString &buffer);
 
-// The value of a double-quoted literal's or a heredoc's body; \" is an
-// escape only with quoteEscape. Sets *hasVariable.
-QStringView decodePhpDoubleQuoted(
-    QStringView body, bool quoteEscape, QString &buffer, bool *hasVariable);
+// The value of a double-quoted literal's or a heredoc's body, read as PHP
+// reads it: the escapes give bytes (\x.., octal \... taken modulo 256,
+// \e) or a character's UTF-8 bytes (\u{...}), the other characters their
+// UTF-8 bytes, and the bytes are then read as UTF-8, with U+FFFD for each
+// invalid sequence (validUtf8 false). A "\u" without '{' and a "\u{" PHP
+// refuses to compile stay as written. \" is an escape only with quoteEscape.
+struct PhpStringValue {
+    QStringView text;
+    bool hasVariable = false; // an unescaped '$'
+    bool validUtf8 = true;
+};
+PhpStringValue decodePhpDoubleQuoted(QStringView body, bool quoteEscape, QString &buffer);

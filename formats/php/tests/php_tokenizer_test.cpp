@@ -109,7 +109,9 @@ private:
     QByteArray doubleQuoted()
     {
         return "\"" + words()
-            + oneOf({ "", " \\\"q\\\"", " it's", " \\x41\\101", " \\n\\t", " \\$5", " \\\\" })
+            + oneOf({ "", " \\\"q\\\"", " it's", " \\x41\\101", " \\n\\t", " \\$5", " \\\\",
+                " Caf\\xC3\\xA9", " \\303\\251t", " \\u{e9}", " \\u{1F600}", " \\u{0000041}",
+                " \\e[1m", " \\u263A", " caf\xC3\xA9" })
             + "\"";
     }
 
@@ -134,7 +136,8 @@ private:
             if (nowdoc)
                 text += oneOf({ "", " $x", " \\n", " \\", " {$a}" });
             else
-                text += oneOf({ "", " \\$5", " \\x41", " \\\\", " \\\"" });
+                text += oneOf({ "", " \\$5", " \\x41", " \\\\", " \\\"", " \\u{263A}",
+                    " \\xE2\\x98\\xBA", " \\e" });
             text += noiseWithoutDollar() + "\n";
         }
         return text + indentation + label;
@@ -277,10 +280,10 @@ TEST(PhpTokenizer, GeneratedFilesAgree)
 
 // Where the loader's rules decide otherwise than PHP: a "?>" in a '//'
 // comment ends neither the comment nor PHP, a '#' does not begin a comment,
-// escapes outside the table keep their backslash, octal and hexadecimal
-// escapes give characters rather than bytes, every unescaped '$' in a
+// bytes that are not valid UTF-8 become U+FFFD, every unescaped '$' in a
 // double-quoted literal counts as a variable, and literals are not looked
-// into for interpolated code.
+// into for interpolated code. Escapes give PHP's bytes (lines 4, 5 and 9
+// agree).
 TEST(PhpTokenizer, DeliberateDifferences)
 {
     QTemporaryDir directory;
@@ -295,16 +298,13 @@ TEST(PhpTokenizer, DeliberateDifferences)
                "tr(\"\\xE9t\\351\");\n"
                "tr(\"Cost $5\");\n"
                "echo \"{$this->tr('inside a string')}\";\n"
+               "tr(\"Caf\\xC3\\xA9 list\"); tr(\"Caf\\303\\251\"); tr(\"Caf\\u{e9} menu\");\n"
                "tr('agreed');\n");
     file.close();
     EXPECT_EQ("loader-only ('#' comment line) d.php:2||commented out|\n"
               "php-only (close tag in comment) d.php:3||after the close tag|\n"
-              "php-only (flagged) d.php:4||\\x1b[1m| [escape]\n"
-              "loader-only (text of a flagged call) d.php:4||\\\\e[1m|\n"
-              "loader-only (text of a flagged call) d.php:5||\\\\u{263A}|\n"
-              "php-only (flagged) d.php:5||\xE2\x98\xBA| [escape]\n"
-              "loader-only (text of a flagged call) d.php:6||\xC3\xA9t\xC3\xA9|\n"
-              "php-only (flagged) d.php:6||\xEF\xBF\xBDt\xEF\xBF\xBD| [escape,utf8]\n"
+              "php-only (flagged) d.php:6||\xEF\xBF\xBDt\xEF\xBF\xBD| [utf8]\n"
+              "loader-only (text of a flagged call) d.php:6||\xEF\xBF\xBDt\xEF\xBF\xBD|\n"
               "php-only (flagged) d.php:7||Cost $5| [dollar]\n"
               "php-only (flagged) d.php:8||inside a string| [interp]\n",
         differencesBelow(directory.path()).toStdString());

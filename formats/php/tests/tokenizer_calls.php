@@ -19,10 +19,8 @@
 // the loader decides differently from PHP on purpose, comma-separated:
 //   dollar  a double-quoted or heredoc literal holds a '$' that PHP does not
 //           take for a variable
-//   escape  such a literal holds an escape whose value the loader gives
-//           otherwise (\e, \u{...}, a byte value from 0x80 on)
 //   interp  the call stands inside an interpolated string
-//   utf8    a text is not valid UTF-8
+//   utf8    a text is not valid UTF-8 (the loader has U+FFFD and warns)
 // Besides the calls it prints, per file, the lines of '#' comments
 // ("H <tab> file <tab> line") and the lines of comments that a close tag ends
 // ("Q <tab> file <tab> line").
@@ -65,12 +63,6 @@ function hasDollar(string $raw): bool
     return preg_match('/(?<!\\\\)(?:\\\\\\\\)*\\$/', $raw) === 1;
 }
 
-function hasOtherEscape(string $raw): bool
-{
-    return preg_match('/(?<!\\\\)(?:\\\\\\\\)*\\\\(?:e|u\\{|[2-7][0-7][0-7]|x[89a-fA-F][0-9a-fA-F])/',
-        $raw) === 1;
-}
-
 // The literal that begins at $i: its value, the index after it and flags.
 function literalAt(array $tokens, int $i): ?array
 {
@@ -102,9 +94,6 @@ function literalAt(array $tokens, int $i): ?array
     }
     if ($interpreted && hasDollar($raw)) {
         $flags[] = 'dollar';
-    }
-    if ($interpreted && hasOtherEscape($raw)) {
-        $flags[] = 'escape';
     }
     // A plain literal executes nothing.
     $value = @eval('return ' . $source . ';');
