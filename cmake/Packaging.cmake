@@ -34,7 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The tools need no PHP; the runtime class is for the application's PHP.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "php-cli (>= 2:8.0)")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "php-cli (>= 2:8.2)")
 # The long description, below the summary line: lines under 80 columns, as
 # dpkg shows them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
