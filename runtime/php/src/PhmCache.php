@@ -96,7 +96,11 @@ final class PhmCache
     }
 
     /**
-     * The directory with every link resolved, after the checks above.
+     * The directory with every link resolved by hand, each step checked, so
+     * that what is checked is what the copies are read from: a link that
+     * belongs to neither the user nor root is refused, so is a directory on
+     * the way that others could change (see checkPassed()), and the
+     * directory itself must be the user's and closed to others.
      *
      * @throws TranslationFileException
      */
@@ -109,10 +113,12 @@ final class PhmCache
             throw self::refused($directory, 'the posix extension is missing, so the user PHP runs as is unknown');
         }
         $user = posix_geteuid();
+        clearstatcache();
         $start = $directory[0] === '/' ? $directory : getcwd() . '/' . $directory;
         $pending = explode('/', $start);
         $resolved = '';
         $links = 0;
+        $checked = [];
         while ($pending !== []) {
             $part = array_shift($pending);
             if ($part === '' || $part === '.') {
@@ -122,6 +128,10 @@ final class PhmCache
                 $resolved = substr($resolved, 0, (int) strrpos($resolved, '/'));
                 continue;
             }
+            // Every directory passed on the way, the ones that hold a link
+            // included, is one whose entries only the user or root may
+            // replace.
+            $checked[$resolved] ??= self::checkPassed($directory, $resolved === '' ? '/' : $resolved, $user);
             $next = "$resolved/$part";
             $stat = @lstat($next);
             if ($stat === false) {
@@ -146,19 +156,6 @@ final class PhmCache
             }
             $resolved = $next;
         }
-        self::checkDirectories($directory, $resolved, $user);
-        return $resolved === '' ? '/' : $resolved;
-    }
-
-    /**
-     * Refuses the resolved directory unless it is the user's and closed to
-     * others, and each directory above it belongs to the user or root and
-     * is closed to others or sticky.
-     *
-     * @throws TranslationFileException
-     */
-    private static function checkDirectories(string $directory, string $resolved, int $user): void
-    {
         clearstatcache();
         $stat = @lstat($resolved === '' ? '/' : $resolved);
         if ($stat === false) {
@@ -170,20 +167,29 @@ final class PhmCache
         if ($stat['uid'] !== $user) {
             throw self::refused($directory, 'owned by another user');
         }
-        for ($above = $resolved; $above !== '';) {
-            $above = substr($above, 0, (int) strrpos($above, '/'));
-            $name = $above === '' ? '/' : $above;
-            $stat = @lstat($name);
-            if ($stat === false) {
-                throw self::refused($directory, 'not a directory');
-            }
-            if ($stat['uid'] !== $user && $stat['uid'] !== 0) {
-                throw self::refused($directory, "$name belongs to another user");
-            }
-            if (($stat['mode'] & 0022) !== 0 && ($stat['mode'] & 01000) === 0) {
-                throw self::refused($directory, "$name is writable by others");
-            }
+        return $resolved === '' ? '/' : $resolved;
+    }
+
+    /**
+     * Refuses a directory on the way to the cache directory unless it
+     * belongs to the user or root and is closed to others or sticky (where
+     * others cannot replace what is not theirs).
+     *
+     * @throws TranslationFileException
+     */
+    private static function checkPassed(string $directory, string $passed, int $user): true
+    {
+        $stat = @lstat($passed);
+        if ($stat === false) {
+            throw self::refused($directory, 'not a directory');
         }
+        if ($stat['uid'] !== $user && $stat['uid'] !== 0) {
+            throw self::refused($directory, "$passed belongs to another user");
+        }
+        if (($stat['mode'] & 0022) !== 0 && ($stat['mode'] & 01000) === 0) {
+            throw self::refused($directory, "$passed is writable by others");
+        }
+        return true;
     }
 
     private static function refused(string $directory, string $reason): TranslationFileException
