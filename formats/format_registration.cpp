@@ -1,7 +1,8 @@
 // Registers the built-in file formats before main runs, in the order that
-// gives the registry php, phm, ts11, ts20, ts.
+// gives the registry php, phm, ts11, ts20, ts, po, pot.
 #include "formats/phm/phm_format.h"
 #include "formats/php/php_format.h"
+#include "formats/po/po_format.h"
 #include "formats/ts/ts_format.h"
 
 namespace {
@@ -11,5 +12,6 @@ namespace {
 const bool phpRegistered = (registerPhpFormat(), true);
 const bool phmRegistered = (registerPhmFormat(), true);
 const bool tsRegistered = (registerTsFormats(), true);
+const bool poRegistered = (registerPoFormats(), true);
 
 } // namespace

@@ -23,6 +23,8 @@ TEST(FormatRegistration, BuiltInFormatsInRegistryOrder)
         QStringLiteral("ts11|Qt translation sources (format 1.1)|load|save|1|-1"),
         QStringLiteral("ts20|Qt translation sources (format 2.0)|load|save|1|-1"),
         QStringLiteral("ts|Qt translation sources (latest format)|load|save|1|0"),
+        QStringLiteral("po|GNU gettext translation catalogues|load|save|1|1"),
+        QStringLiteral("pot|GNU gettext translation templates|load|save|1|1"),
     };
     EXPECT_EQ(
         expected.join(QLatin1Char('\n')).toStdString(), rows.join(QLatin1Char('\n')).toStdString());

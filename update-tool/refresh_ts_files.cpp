@@ -3,6 +3,7 @@
 
 #include "catalog/catalog_file_save.h"
 #include "catalog/warning_channel.h"
+#include "formats/po/po_settings.h"
 #include "formats/ts/ts_settings.h"
 #include "update-tool/merge_extracted.h"
 
@@ -66,7 +67,9 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
     for (const QString &fileName : tsFiles) {
         MessageCatalog catalog;
         CatalogIoOptions options;
-        options.setFormatSettings(TsSettings { {}, !flags.testFlag(UpdateFlag::NoContextSort) });
+        const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
+        options.setFormatSettings(TsSettings { {}, sortByContext });
+        options.setFormatSettings(PoSettings { sortByContext });
         const QString displayName = QDir::current().relativeFilePath(fileName);
 
         // Taken before the file is read: an edit made while the update runs

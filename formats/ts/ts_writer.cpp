@@ -4,6 +4,7 @@
 #include "formats/ts/ts_writer.h"
 
 #include "catalog/catalog_io_options.h"
+#include "catalog/context_groups.h"
 #include "catalog/message_catalog.h"
 #include "fileio/write_all.h"
 #include "formats/ts/ts_settings.h"
@@ -15,7 +16,6 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,7 +31,6 @@ public:
 private:
     using MessageGroup = std::vector<const CatalogMessage *>;
 
-    bool isWritten(const CatalogMessage &message) const;
     // False, with the text, when an attribute value or an extra key cannot
     // be held.
     bool checkPlainTexts();
@@ -98,13 +97,6 @@ TsDocumentWriter::TsDocumentWriter(
     m_buffer.reserve(FlushThreshold + FlushThreshold / 4);
 }
 
-// An obsolete message is left out only when it has no translation at all: a
-// plural message whose first form is empty may still hold the others.
-bool TsDocumentWriter::isWritten(const CatalogMessage &message) const
-{
-    return message.type() != MessageState::Obsolete || message.hasTranslation();
-}
-
 // Shows a text in a diagnostic with its control characters as \x.. escapes.
 QString visibleText(const QString &text)
 {
@@ -163,7 +155,7 @@ bool TsDocumentWriter::checkPlainTexts()
     }
     const bool withLocations = m_catalog.locationStyle() != LocationStyle::Omitted;
     for (const CatalogMessage &message : m_catalog.messages()) {
-        if (!isWritten(message))
+        if (!isWrittenToTranslationSources(message))
             continue;
         if (!checkPlainText("message id", message.id()))
             return false;
@@ -204,30 +196,8 @@ bool TsDocumentWriter::write()
         return false;
     writeHead();
 
-    // Group by context in the order of each context's first message.
-    QHash<QString, qsizetype> groupIndex;
-    std::vector<QString> names;
-    std::vector<MessageGroup> groups;
-    for (const CatalogMessage &message : m_catalog.messages()) {
-        if (!isWritten(message))
-            continue;
-        auto it = groupIndex.find(message.context());
-        if (it == groupIndex.end()) {
-            it = groupIndex.insert(message.context(), qsizetype(names.size()));
-            names.push_back(message.context());
-            groups.emplace_back();
-        }
-        groups[size_t(*it)].push_back(&message);
-    }
-    std::vector<size_t> order(names.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    if (m_settings.sortByContext)
-        std::sort(order.begin(), order.end(),
-            [&names](size_t a, size_t b) { return names[a] < names[b]; });
-
-    for (const size_t index : order)
-        writeContext(names[index], groups[index]);
+    for (const ContextGroup &group : contextGroups(m_catalog, m_settings.sortByContext))
+        writeContext(group.name, group.messages);
     m_buffer += "</TS>\n";
     flush();
     return m_result && !m_writeFailed;

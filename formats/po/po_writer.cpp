@@ -1,0 +1,392 @@
+// PO writer. The file is built in memory as UTF-8 and handed to the device
+// in one write, so a text that cannot be written leaves the device untouched.
+#include "formats/po/po_writer.h"
+
+#include "catalog/catalog_io_options.h"
+#include "catalog/context_groups.h"
+#include "catalog/message_catalog.h"
+#include "formats/po/po_mapping.h"
+#include "formats/po/po_settings.h"
+#include "formats/po/po_text.h"
+
+#include <QIODevice>
+
+namespace {
+
+// A text that "# " or "#." lines carry: no control character but the line
+// feed, and for translator comments no line that reads as an annotation.
+bool fitsCommentLines(const QString &text, bool translatorComment)
+{
+    for (const QChar character : text) {
+        if (character.unicode() < 0x20 && character != QLatin1Char('\n'))
+            return false;
+        if (character.unicode() == 0x7F)
+            return false;
+    }
+    if (!translatorComment)
+        return true;
+    const QLatin1String prefix(PoAnnotationPrefix);
+    if (text.startsWith(prefix))
+        return false;
+    return !text.contains(QLatin1Char('\n') + prefix);
+}
+
+// Flags that the "#," line carries as they are.
+bool fitsFlagLine(const QString &flags)
+{
+    if (flags.isEmpty())
+        return false;
+    const QStringList items = flags.split(QLatin1String(", "));
+    for (const QString &item : items) {
+        if (item.isEmpty())
+            return false;
+        for (const QChar character : item) {
+            if (!character.isLetterOrNumber() && character != QLatin1Char('-')
+                && character != QLatin1Char('_'))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A reference that "#:" carries: no white space or control character, and
+// without a line no ":digits" ending that would read as one.
+bool fitsReference(const QString &name, int line)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar character : name) {
+        if (character.unicode() <= 0x20 || character.unicode() == 0x7F || character.isSpace())
+            return false;
+    }
+    if (line != -1)
+        return true;
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0 || colon == name.size() - 1)
+        return true;
+    for (qsizetype i = colon + 1; i < name.size(); ++i) {
+        if (!name.at(i).isDigit())
+            return true;
+    }
+    return false;
+}
+
+class PoDocumentWriter {
+public:
+    PoDocumentWriter(const MessageCatalog &catalog, CatalogIoOptions &options, PoFileKind kind)
+        : m_catalog(catalog)
+        , m_options(options)
+        , m_template(kind == PoFileKind::Template)
+    {
+    }
+    // False when a text holds a lone surrogate.
+    bool write();
+    const QByteArray &bytes() const { return m_out; }
+    bool formsKept() const { return m_formsKept; }
+
+private:
+    void writeHeader(bool anyLocation);
+    void writeMessage(const CatalogMessage &message);
+    void writeCommentLines(const char *marker, const QString &text);
+    void writeAnnotation(const char *name, const QString &text);
+    void writeLocations(const CatalogMessage &message);
+    void writeString(const char *prefix, const char *keyword, const QString &text);
+    void writeQuoted(const QString &text);
+    QString writtenFileName(const QString &fileName);
+
+    const MessageCatalog &m_catalog;
+    CatalogIoOptions &m_options;
+    const bool m_template;
+    QByteArray m_out;
+    QHash<QString, QString> m_writtenNames;
+    bool m_textsFit = true;
+    bool m_formsKept = true;
+};
+
+void PoDocumentWriter::writeString(const char *prefix, const char *keyword, const QString &text)
+{
+    m_textsFit &= appendPoString(m_out, prefix, keyword, text);
+}
+
+void PoDocumentWriter::writeQuoted(const QString &text)
+{
+    m_textsFit &= appendQuotedText(m_out, text);
+}
+
+void PoDocumentWriter::writeCommentLines(const char *marker, const QString &text)
+{
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        const QStringView line = QStringView(text).mid(start, end < 0 ? -1 : end - start);
+        m_out += marker;
+        if (!line.isEmpty()) {
+            m_out += ' ';
+            m_textsFit &= appendUtf8(m_out, line);
+        }
+        m_out += '\n';
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+}
+
+void PoDocumentWriter::writeAnnotation(const char *name, const QString &text)
+{
+    m_out += "# ";
+    m_out += PoAnnotationPrefix;
+    m_out += name;
+    m_out += ' ';
+    writeQuoted(text);
+    m_out += '\n';
+}
+
+QString PoDocumentWriter::writtenFileName(const QString &fileName)
+{
+    auto it = m_writtenNames.constFind(fileName);
+    if (it == m_writtenNames.cend()) {
+        QString name = m_options.outputDir.relativeFilePath(fileName);
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        it = m_writtenNames.insert(fileName, name);
+    }
+    return *it;
+}
+
+void PoDocumentWriter::writeHeader(bool anyLocation)
+{
+    const ExtraMap &extras = m_catalog.extras();
+    const QString headerComment = extras.value(QLatin1String(PoHeaderCommentExtraKey));
+    const bool commentFits = fitsCommentLines(headerComment, true);
+    if (!headerComment.isEmpty() && commentFits)
+        writeCommentLines("#", headerComment);
+    if (m_catalog.codecName() != "ISO-8859-1")
+        writeAnnotation("codec", QString::fromLatin1(m_catalog.codecName()));
+    if (anyLocation && m_catalog.locationStyle() == LocationStyle::Relative) {
+        m_out += "# ";
+        m_out += PoAnnotationPrefix;
+        m_out += "locations relative\n";
+    }
+    const QString headerFlags = extras.value(QLatin1String(PoHeaderFlagsExtraKey));
+    for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
+        if (it.key() == QLatin1String(PoHeaderExtraKey)
+            || (it.key() == QLatin1String(PoHeaderCommentExtraKey) && commentFits)
+            || (it.key() == QLatin1String(PoHeaderFlagsExtraKey) && fitsFlagLine(headerFlags)))
+            continue;
+        m_out += "# ";
+        m_out += PoAnnotationPrefix;
+        m_out += "extra ";
+        writeQuoted(it.key());
+        m_out += ' ';
+        writeQuoted(it.value());
+        m_out += '\n';
+    }
+    if (fitsFlagLine(headerFlags)) {
+        m_out += "#, ";
+        m_textsFit &= appendUtf8(m_out, headerFlags);
+        m_out += '\n';
+    }
+
+    QString fields = extras.value(QLatin1String(PoHeaderExtraKey));
+    const QString &target = m_catalog.targetLanguage();
+    if (!m_template && !target.isEmpty() && target != QLatin1String("C"))
+        fields += QLatin1String("Language: ") + target + QLatin1Char('\n');
+    fields += QLatin1String("MIME-Version: 1.0\n"
+                            "Content-Type: text/plain; charset=UTF-8\n"
+                            "Content-Transfer-Encoding: 8bit\n"
+                            "Plural-Forms: ");
+    fields += poPluralForms(m_template ? QStringLiteral("en") : target);
+    fields += QLatin1Char('\n');
+    const QString &source = m_catalog.sourceLanguage();
+    if (!source.isEmpty() && source != QLatin1String("C"))
+        fields += QLatin1String("X-Source-Language: ") + source + QLatin1Char('\n');
+    m_out += "msgid \"\"\n";
+    writeString("", "msgstr", fields);
+}
+
+void PoDocumentWriter::writeLocations(const CatalogMessage &message)
+{
+    if (m_catalog.locationStyle() == LocationStyle::Omitted || message.fileName().isEmpty())
+        return;
+    const SourceLocationList locations = message.allLocations();
+    QStringList names;
+    names.reserve(locations.size());
+    bool fit = true;
+    for (const SourceLocation &location : locations) {
+        names.append(writtenFileName(location.fileName));
+        fit = fit && fitsReference(names.last(), location.lineNumber);
+    }
+    if (!fit) {
+        for (qsizetype i = 0; i < locations.size(); ++i) {
+            m_out += "# ";
+            m_out += PoAnnotationPrefix;
+            m_out += "location ";
+            writeQuoted(names.at(i));
+            m_out += ' ';
+            m_out += QByteArray::number(locations.at(i).lineNumber);
+            m_out += '\n';
+        }
+        return;
+    }
+    m_out += "#:";
+    for (qsizetype i = 0; i < locations.size(); ++i) {
+        m_out += ' ';
+        m_textsFit &= appendUtf8(m_out, names.at(i));
+        if (locations.at(i).lineNumber != -1) {
+            m_out += ':';
+            m_out += QByteArray::number(locations.at(i).lineNumber);
+        }
+    }
+    m_out += '\n';
+}
+
+void PoDocumentWriter::writeMessage(const CatalogMessage &message)
+{
+    const bool obsolete = message.type() == MessageState::Obsolete;
+    const bool translated = !m_template && message.hasTranslation();
+    const ExtraMap &extras = message.extras();
+    const QLatin1String pluralKey(PluralSourceExtraKey);
+    const bool pluralExtraWritten = message.isPlural() && extras.contains(pluralKey)
+        && extras.value(pluralKey) != message.sourceText();
+    const QString otherFlags = extras.value(QLatin1String(PoFlagsExtraKey));
+    // A fuzzy among the other flags of a translated message would read
+    // back as the state Unfinished.
+    const bool flagsFit = fitsFlagLine(otherFlags)
+        && !(translated && !obsolete
+            && otherFlags.split(QLatin1String(", ")).contains(QLatin1String("fuzzy")));
+
+    m_out += '\n';
+    const QString &translatorComment = message.translatorComment();
+    const bool translatorCommentFits = fitsCommentLines(translatorComment, true);
+    if (!translatorComment.isEmpty() && translatorCommentFits)
+        writeCommentLines("#", translatorComment);
+    if (!message.id().isEmpty())
+        writeAnnotation("id", message.id());
+    if (!message.comment().isEmpty())
+        writeAnnotation("comment", message.comment());
+    if (!message.oldComment().isEmpty())
+        writeAnnotation("oldcomment", message.oldComment());
+    if (!message.userData().isEmpty())
+        writeAnnotation("userdata", message.userData());
+    if (message.isUtf8() || message.isAlsoNonUtf8()) {
+        m_out += "# ";
+        m_out += PoAnnotationPrefix;
+        m_out += !message.isAlsoNonUtf8() ? "utf8 true\n"
+            : message.isUtf8()            ? "utf8 both\n"
+                                          : "utf8 also\n";
+    }
+    if (!m_template && message.type() == MessageState::Finished && !message.hasTranslation()) {
+        m_out += "# ";
+        m_out += PoAnnotationPrefix;
+        m_out += "state finished\n";
+    }
+    if (!translatorCommentFits)
+        writeAnnotation("translatorcomment", translatorComment);
+    const QString &extraComment = message.extraComment();
+    const bool extraCommentFits = fitsCommentLines(extraComment, false);
+    if (!extraCommentFits)
+        writeAnnotation("extracomment", extraComment);
+    if (!otherFlags.isEmpty() && !flagsFit)
+        writeAnnotation("flags", otherFlags);
+    for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
+        if ((it.key() == pluralKey && pluralExtraWritten)
+            || it.key() == QLatin1String(PoFlagsExtraKey)
+            || it.key() == QLatin1String(PoPreviousContextExtraKey)
+            || it.key() == QLatin1String(PoPreviousPluralExtraKey))
+            continue;
+        m_out += "# ";
+        m_out += PoAnnotationPrefix;
+        m_out += "extra ";
+        writeQuoted(it.key());
+        m_out += ' ';
+        writeQuoted(it.value());
+        m_out += '\n';
+    }
+    if (!extraComment.isEmpty() && extraCommentFits)
+        writeCommentLines("#.", extraComment);
+    writeLocations(message);
+
+    const bool fuzzy = translated && !obsolete && message.type() == MessageState::Unfinished;
+    if (fuzzy || flagsFit) {
+        m_out += "#, ";
+        if (fuzzy)
+            m_out += flagsFit ? "fuzzy, " : "fuzzy";
+        if (flagsFit)
+            m_textsFit &= appendUtf8(m_out, otherFlags);
+        m_out += '\n';
+    }
+
+    const char *const keywordPrefix = obsolete ? "#~ " : "";
+    const QLatin1String previousContextKey(PoPreviousContextExtraKey);
+    const QLatin1String previousPluralKey(PoPreviousPluralExtraKey);
+    if (!message.oldSourceText().isEmpty() || !message.oldComment().isEmpty()
+        || extras.contains(previousContextKey) || extras.contains(previousPluralKey)) {
+        const char *const previousPrefix = obsolete ? "#~| " : "#| ";
+        const QString previousContext = extras.contains(previousContextKey)
+            ? extras.value(previousContextKey)
+            : poMessageContext(message.context(), message.oldComment());
+        if (!previousContext.isEmpty())
+            writeString(previousPrefix, "msgctxt", previousContext);
+        writeString(previousPrefix, "msgid", message.oldSourceText());
+        if (extras.contains(previousPluralKey))
+            writeString(previousPrefix, "msgid_plural", extras.value(previousPluralKey));
+    }
+
+    const QString context = poMessageContext(message.context(), message.comment());
+    if (!context.isEmpty())
+        writeString(keywordPrefix, "msgctxt", context);
+    writeString(keywordPrefix, "msgid", message.sourceText());
+    if (!message.isPlural()) {
+        writeString(keywordPrefix, "msgstr", m_template ? QString() : message.translation());
+        return;
+    }
+    writeString(keywordPrefix, "msgid_plural",
+        pluralExtraWritten ? extras.value(pluralKey) : message.sourceText());
+    const QStringList forms = m_template
+        ? QStringList { QString(), QString() }
+        : m_catalog.fittedTranslations(message, m_options, &m_formsKept);
+    for (qsizetype i = 0; i < forms.size(); ++i) {
+        const QByteArray keyword = "msgstr[" + QByteArray::number(i) + ']';
+        writeString(keywordPrefix, keyword.constData(), forms.at(i));
+    }
+}
+
+bool PoDocumentWriter::write()
+{
+    const std::vector<ContextGroup> groups
+        = contextGroups(m_catalog, m_options.formatSettings<PoSettings>().sortByContext);
+    bool anyLocation = false;
+    qsizetype count = 0;
+    for (const ContextGroup &group : groups) {
+        count += qsizetype(group.messages.size());
+        for (const CatalogMessage *message : group.messages)
+            anyLocation = anyLocation || !message->fileName().isEmpty();
+    }
+    m_out.reserve(256 + count * 160);
+    writeHeader(anyLocation);
+    for (const ContextGroup &group : groups) {
+        for (const CatalogMessage *message : group.messages) {
+            if (!m_template || message->type() != MessageState::Obsolete)
+                writeMessage(*message);
+        }
+    }
+    return m_textsFit;
+}
+
+} // namespace
+
+bool writePoFile(
+    const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options, PoFileKind kind)
+{
+    PoDocumentWriter writer(catalog, options, kind);
+    if (!writer.write()) {
+        options.addDiagnostic(QStringLiteral("Cannot write PO file: a text holds a lone "
+                                             "surrogate, which UTF-8 cannot carry"));
+        return false;
+    }
+    const QByteArray &bytes = writer.bytes();
+    if (device.write(bytes) != bytes.size()) {
+        options.addDiagnostic(QStringLiteral("Cannot write PO file: %1").arg(device.errorString()));
+        return false;
+    }
+    return writer.formsKept();
+}
