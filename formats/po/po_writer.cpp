@@ -343,7 +343,7 @@ void PoDocumentWriter::writeMessage(const CatalogMessage &message)
         pluralExtraWritten ? extras.value(pluralKey) : message.sourceText());
     const QStringList forms = m_template
         ? QStringList { QString(), QString() }
-        : m_catalog.fittedTranslations(message, m_options, &m_formsKept);
+        : m_catalog.fitTranslationsNotingCuts(message, m_options, &m_formsKept);
     for (qsizetype i = 0; i < forms.size(); ++i) {
         const QByteArray keyword = "msgstr[" + QByteArray::number(i) + ']';
         writeString(keywordPrefix, keyword.constData(), forms.at(i));
