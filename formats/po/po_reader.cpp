@@ -44,6 +44,8 @@ struct PendingEntry {
     bool isComplete() const { return hasSource && !translations.isEmpty(); }
 };
 
+constexpr qsizetype annotationPrefixLength = sizeof(PoAnnotationPrefix) - 1;
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -238,7 +240,7 @@ bool PoFileReader::readLine(QByteArrayView line, int lineNumber)
     default: {
         const QByteArrayView comment = withoutOneSpace(body);
         if (comment.startsWith(PoAnnotationPrefix))
-            m_entry.annotations.append(comment.sliced(qstrlen(PoAnnotationPrefix)).toByteArray());
+            m_entry.annotations.append(comment.sliced(annotationPrefixLength).toByteArray());
         else
             m_entry.translatorLines.append(comment.toByteArray());
     }
