@@ -1,6 +1,7 @@
 // Saving a catalogue under a save request (fileio/guarded_save.h): the form
 // of MessageCatalog::save for the callers that make the file's identity a
-// condition of the save or only ask whether the file would change.
+// condition of the save or only ask whether the file would change, and the
+// same save in two steps for outputs that must change together.
 #pragma once
 
 #include "fileio/guarded_save.h"
@@ -15,3 +16,16 @@ struct CatalogIoOptions;
 bool saveCatalogFile(const MessageCatalog &catalog, const QString &fileName,
     CatalogIoOptions &options, const QString &format, const SaveRequest &request,
     SaveOutcome *outcome);
+
+// The first step of saveCatalogFile: the format's saver writes the
+// catalogue, and the bytes are prepared to replace the file (PreparedSave):
+// written and synced beside it, nothing replaced yet. complete is false when
+// the saver reported a problem but its output is still to be saved (the
+// diagnostics say which). False after appending a diagnostic; nothing was
+// touched.
+bool prepareCatalogFile(const MessageCatalog &catalog, const QString &fileName,
+    CatalogIoOptions &options, const QString &format, const SaveRequest &request,
+    PreparedSave *prepared, bool *complete);
+// The second step: replaces the file. False after appending the diagnostic
+// of a failed commit; outcome, when given, says what became of the file.
+bool commitCatalogFile(PreparedSave &prepared, CatalogIoOptions &options, SaveOutcome *outcome);

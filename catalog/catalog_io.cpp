@@ -13,7 +13,7 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "fileio/bounded_read.h"
-#include "fileio/write_all.h"
+#include "fileio/input_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -45,22 +45,6 @@ bool openStandardStream(QFile &file, int descriptor, QIODevice::OpenMode mode, Q
     return true;
 }
 
-bool saveToStdout(const QByteArray &bytes, CatalogIoOptions &options)
-{
-    QFile file;
-    QString error;
-    if (!openStandardStream(file, STDOUT_FILENO, QIODevice::WriteOnly, &error)) {
-        options.addDiagnostic(QStringLiteral("Cannot open stdout!? (%1)").arg(error));
-        return false;
-    }
-    if (!writeAll(STDOUT_FILENO, bytes.constData(), bytes.size())) {
-        options.addDiagnostic(
-            QStringLiteral("Cannot write stdout: %1").arg(qt_error_string(errno)));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options, const QString &format)
@@ -74,10 +58,12 @@ bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options, co
             return false;
         }
     } else {
-        file.setFileName(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            options.addDiagnostic(
-                QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+        // Never blocks: a FIFO in the place of the file is refused.
+        QString error;
+        const int fd = openInputFile(fileName, &error);
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            options.addDiagnostic(QStringLiteral("Cannot open %1: %2")
+                                      .arg(fileName, fd < 0 ? error : file.errorString()));
             return false;
         }
     }
@@ -116,9 +102,20 @@ bool saveCatalogFile(const MessageCatalog &catalog, const QString &fileName,
     CatalogIoOptions &options, const QString &format, const SaveRequest &request,
     SaveOutcome *outcome)
 {
-    SaveOutcome ignored;
-    SaveOutcome &result = outcome ? *outcome : ignored;
-    result = SaveOutcome::Failed;
+    if (outcome)
+        *outcome = SaveOutcome::Failed;
+    PreparedSave prepared;
+    bool complete = true;
+    if (!prepareCatalogFile(catalog, fileName, options, format, request, &prepared, &complete))
+        return false;
+    return commitCatalogFile(prepared, options, outcome) && complete;
+}
+
+bool prepareCatalogFile(const MessageCatalog &catalog, const QString &fileName,
+    CatalogIoOptions &options, const QString &format, const SaveRequest &request,
+    PreparedSave *prepared, bool *complete)
+{
+    prepared->discard();
     // The format is checked before anything is opened, so a format error
     // leaves an existing file untouched.
     const QString resolved = formatForFileName(fileName, format);
@@ -142,22 +139,39 @@ bool saveCatalogFile(const MessageCatalog &catalog, const QString &fileName,
     // writer when it had to cut plural forms) still has its output saved; one
     // that refused before writing anything (the TS writer when a text cannot
     // be held) saves nothing, and an earlier file stays.
-    const bool saved = handler->saver(catalog, buffer, options);
+    *complete = handler->saver(catalog, buffer, options);
     buffer.close();
-    if (!saved && bytes.isEmpty())
+    if (!*complete && bytes.isEmpty())
         return false;
 
     if (toStdout) {
-        if (!saveToStdout(bytes, options))
+        QFile file;
+        QString error;
+        if (!openStandardStream(file, STDOUT_FILENO, QIODevice::WriteOnly, &error)) {
+            options.addDiagnostic(QStringLiteral("Cannot open stdout!? (%1)").arg(error));
             return false;
-        result = SaveOutcome::Written;
-        return saved;
+        }
+        prepared->prepareStandardOutput(bytes);
+        return true;
     }
     QString diagnostic;
-    result = saveFileContents(fileName, bytes, request, &diagnostic);
-    if (result == SaveOutcome::Failed) {
+    if (!prepared->prepare(fileName, bytes, request, &diagnostic)) {
         options.addDiagnostic(diagnostic);
         return false;
     }
-    return saved;
+    return true;
+}
+
+bool commitCatalogFile(PreparedSave &prepared, CatalogIoOptions &options, SaveOutcome *outcome)
+{
+    QString diagnostic;
+    const SaveOutcome result = prepared.commit(&diagnostic);
+    if (outcome)
+        *outcome = result;
+    if (result == SaveOutcome::Failed) {
+        if (!diagnostic.isEmpty())
+            options.addDiagnostic(diagnostic);
+        return false;
+    }
+    return true;
 }

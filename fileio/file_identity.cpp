@@ -1,16 +1,15 @@
-// Identity of a file from stat().
+// Identity of a file from stat() or fstat().
 #include "fileio/file_identity.h"
 
 #include <QFile>
 
 #include <sys/stat.h>
 
-FileIdentity fileIdentity(const QString &fileName)
+namespace {
+
+FileIdentity identityOf(const struct stat &status)
 {
     FileIdentity identity;
-    struct stat status;
-    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
-        return identity;
     identity.exists = true;
     identity.device = quint64(status.st_dev);
     identity.inode = quint64(status.st_ino);
@@ -18,4 +17,23 @@ FileIdentity fileIdentity(const QString &fileName)
     identity.modifiedNanoseconds
         = qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec);
     return identity;
+}
+
+} // namespace
+
+FileIdentity fileIdentity(const QString &fileName)
+{
+    return fileIdentity(QFile::encodeName(fileName).constData());
+}
+
+FileIdentity fileIdentity(const char *path)
+{
+    struct stat status;
+    return ::stat(path, &status) == 0 ? identityOf(status) : FileIdentity();
+}
+
+FileIdentity descriptorIdentity(int descriptor)
+{
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 ? identityOf(status) : FileIdentity();
 }

@@ -33,3 +33,6 @@ struct FileIdentity {
 // The identity of the file the name leads to, symbolic links followed; a
 // name that leads nowhere gives a default (missing) identity.
 FileIdentity fileIdentity(const QString &fileName);
+// The same for a name in the system's encoding, and for an open descriptor.
+FileIdentity fileIdentity(const char *path);
+FileIdentity descriptorIdentity(int descriptor);

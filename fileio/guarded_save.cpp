@@ -1,16 +1,22 @@
 // Guarded saving: temporary file, checked writes, sync, identity check,
-// rename; the in-place and device paths for what cannot be renamed over.
+// atomic exchange or rename; the in-place and device paths for what cannot
+// be renamed over.
 #include "fileio/guarded_save.h"
 
 #include "fileio/bounded_read.h"
+#include "fileio/descriptor.h"
+#include "fileio/in_place_rewrite.h"
+#include "fileio/input_file.h"
+#include "fileio/save_target.h"
 #include "fileio/write_all.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,63 +27,14 @@ QString systemReason(int error)
     return qt_error_string(error);
 }
 
-// Closes the descriptor when the scope ends, unless released.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    // Closes now; false (errno set) when the close reports a late write error.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 || errno == EINTR;
-    }
-
-private:
-    int m_fd;
-};
-
-// The file the name leads to: a symbolic link is replaced by its target, so
-// that the link survives the rename.
-QString resolveLinks(const QString &fileName)
+QString createErrorText(const QString &fileName, int error)
 {
-    const QFileInfo info(fileName);
-    if (!info.isSymLink())
-        return fileName;
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+    return QStringLiteral("Cannot create %1: %2").arg(fileName, systemReason(error));
 }
 
-// The current content of the file, or false when it cannot be read.
-bool readCurrent(const QByteArray &path, QByteArray *content)
+QString writeErrorText(const QString &fileName, int error)
 {
-    const Descriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-    QString ignored;
-    return fd.get() >= 0 && readToEnd(fd.get(), content, &ignored);
-}
-
-bool holdsBytes(const QByteArray &path, const struct stat &status, const QByteArray &bytes)
-{
-    if (qint64(status.st_size) != bytes.size())
-        return false;
-    QByteArray current;
-    return readCurrent(path, &current) && current == bytes;
-}
-
-bool stillAsExpected(const QString &target, const SaveRequest &request)
-{
-    return !request.expectedIdentity || fileIdentity(target) == *request.expectedIdentity;
+    return QStringLiteral("Cannot write %1: %2").arg(fileName, systemReason(error));
 }
 
 QString changedText(const QString &fileName)
@@ -87,17 +44,227 @@ QString changedText(const QString &fileName)
         .arg(fileName);
 }
 
-QString writeErrorText(const QString &fileName, int error)
+// The current content of the file, or false when it cannot be read.
+bool holdsBytes(const QByteArray &path, const struct stat &status, const QByteArray &bytes)
 {
-    return QStringLiteral("Cannot write %1: %2").arg(fileName, systemReason(error));
+    if (qint64(status.st_size) != bytes.size())
+        return false;
+    QString ignored;
+    const Descriptor fd(openInputFile(QFile::decodeName(path), &ignored));
+    QByteArray current;
+    return fd.isOpen() && readToEnd(fd.get(), &current, &ignored) && current == bytes;
 }
 
-SaveOutcome writeDevice(
-    const QString &fileName, const QByteArray &path, const QByteArray &bytes, QString *diagnostic)
+bool stillAsExpected(const QByteArray &path, const std::optional<FileIdentity> &expected)
 {
-    Descriptor fd(::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.get() < 0) {
-        *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, systemReason(errno));
+    return !expected || fileIdentity(path.constData()) == *expected;
+}
+
+// False when the process may not write a file of this size (ulimit -f):
+// the write would fail part way with EFBIG, so the save fails before it.
+bool withinFileSizeLimit(qint64 size)
+{
+    struct rlimit limit;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || quint64(size) <= quint64(limit.rlim_cur);
+}
+
+// Syncs the directory so that the rename itself survives a crash; a file
+// system that cannot sync directories loses nothing by the attempt.
+void syncDirectory(const QByteArray &directory)
+{
+    const Descriptor fd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isOpen())
+        (void)!::fsync(fd.get());
+}
+
+QByteArray directoryOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// renameat2 is refused by file systems that cannot exchange or refuse to
+// replace atomically; the caller falls back to a plain rename.
+bool refusedByFileSystem(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
+
+struct PreparedSave::State {
+    enum class Step { Unchanged, WouldChange, Replace, InPlace, Device, StandardOutput };
+    Step step = Step::Unchanged;
+    QString fileName;
+    QByteArray path;
+    QByteArray bytes; // kept for the steps that write at commit
+    QByteArray temporaryPath;
+    std::optional<FileIdentity> expected;
+    InPlaceRewrite inPlace;
+
+    ~State() { discard(); }
+    void discard()
+    {
+        if (step == Step::Replace && !temporaryPath.isEmpty())
+            ::unlink(temporaryPath.constData());
+        temporaryPath.clear();
+        if (step == Step::InPlace)
+            discardInPlaceRewrite(&inPlace);
+    }
+    bool prepareTemporary(const struct stat *status, QString *diagnostic);
+    SaveOutcome replace(QString *diagnostic);
+    SaveOutcome writeDevice(QString *diagnostic);
+};
+
+PreparedSave::PreparedSave() = default;
+PreparedSave::~PreparedSave() = default;
+PreparedSave::PreparedSave(PreparedSave &&other) noexcept = default;
+PreparedSave &PreparedSave::operator=(PreparedSave &&other) noexcept = default;
+
+bool PreparedSave::isPrepared() const
+{
+    return m_state != nullptr;
+}
+
+void PreparedSave::discard()
+{
+    m_state.reset();
+}
+
+void PreparedSave::prepareStandardOutput(const QByteArray &bytes)
+{
+    m_state = std::make_unique<State>();
+    m_state->step = State::Step::StandardOutput;
+    m_state->bytes = bytes;
+}
+
+bool PreparedSave::prepare(const QString &fileName, const QByteArray &bytes,
+    const SaveRequest &request, QString *diagnostic)
+{
+    m_state.reset();
+    auto state = std::make_unique<State>();
+    state->fileName = fileName;
+    state->expected = request.expectedIdentity;
+    if (!resolveSaveTarget(fileName, &state->path, diagnostic))
+        return false;
+    const QByteArray &path = state->path;
+    struct stat status;
+    const bool exists = ::stat(path.constData(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
+        *diagnostic = createErrorText(fileName, EISDIR);
+        return false;
+    }
+    if (exists && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+        *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, notRegularFileText());
+        return false;
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        state->step = request.dryRun ? State::Step::WouldChange : State::Step::Device;
+        state->bytes = bytes;
+        m_state = std::move(state);
+        return true;
+    }
+    if (!stillAsExpected(path, request.expectedIdentity)) {
+        *diagnostic = changedText(fileName);
+        return false;
+    }
+    if (exists && holdsBytes(path, status, bytes)) {
+        state->step = State::Step::Unchanged;
+        m_state = std::move(state);
+        return true;
+    }
+    if (request.dryRun) {
+        state->step = State::Step::WouldChange;
+        m_state = std::move(state);
+        return true;
+    }
+    if (exists && ::access(path.constData(), W_OK) != 0) {
+        *diagnostic
+            = QStringLiteral("Cannot create %1: Existing file %1 is not writable").arg(fileName);
+        return false;
+    }
+    if (!withinFileSizeLimit(bytes.size())) {
+        *diagnostic = writeErrorText(fileName, EFBIG);
+        return false;
+    }
+    state->bytes = bytes;
+    if (!state->prepareTemporary(exists ? &status : nullptr, diagnostic))
+        return false;
+    if (state->step == State::Step::Replace)
+        state->bytes.clear();
+    m_state = std::move(state);
+    return true;
+}
+
+bool PreparedSave::State::prepareTemporary(const struct stat *status, QString *diagnostic)
+{
+    const QByteArray directory = directoryOf(path);
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    QByteArray temporaryName = directory + "/." + name;
+    // NAME_MAX is 255: a long name leaves room for the random part.
+    if (name.size() > 238)
+        temporaryName = directory + "/.save";
+    temporaryName += ".XXXXXX";
+    Descriptor fd(::mkostemp(temporaryName.data(), O_CLOEXEC));
+    if (!fd.isOpen()) {
+        const int error = errno;
+        if (status && (error == EACCES || error == EPERM || error == EROFS)) {
+            int reason = 0;
+            step = Step::InPlace;
+            switch (prepareInPlaceRewrite(path, bytes, expected, &inPlace, &reason)) {
+            case InPlaceResult::Done:
+                return true;
+            case InPlaceResult::Unchanged:
+                step = Step::Unchanged;
+                return true;
+            case InPlaceResult::Changed:
+                *diagnostic = changedText(fileName);
+                return false;
+            case InPlaceResult::OpenFailed:
+                *diagnostic = createErrorText(fileName, reason);
+                return false;
+            case InPlaceResult::WriteFailed:
+                *diagnostic = writeErrorText(fileName, reason);
+                return false;
+            }
+        }
+        *diagnostic = createErrorText(fileName, error);
+        return false;
+    }
+    step = Step::Replace;
+    temporaryPath = temporaryName;
+    if (status) {
+        // Root may give the file its owner back; others keep their own.
+        if (status->st_uid != ::geteuid() || status->st_gid != ::getegid())
+            (void)!::fchown(fd.get(), status->st_uid, status->st_gid);
+        ::fchmod(fd.get(), status->st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd.get(), 0666 & ~mask);
+    }
+    if (!writeAll(fd.get(), bytes.constData(), bytes.size()) || ::fsync(fd.get()) != 0
+        || !fd.close()) {
+        *diagnostic = writeErrorText(fileName, errno);
+        discard();
+        return false;
+    }
+    if (!stillAsExpected(path, expected)) {
+        *diagnostic = changedText(fileName);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+SaveOutcome PreparedSave::State::writeDevice(QString *diagnostic)
+{
+    Descriptor fd(::open(path.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        *diagnostic = createErrorText(fileName, errno);
         return SaveOutcome::Failed;
     }
     if (!writeAll(fd.get(), bytes.constData(), bytes.size()) || !fd.close()) {
@@ -107,126 +274,106 @@ SaveOutcome writeDevice(
     return SaveOutcome::Written;
 }
 
-// The directory refused a temporary file: rewrite the file itself, with the
-// space reserved first and the old bytes put back if a write still fails.
-SaveOutcome rewriteInPlace(const QString &fileName, const QString &target, const QByteArray &path,
-    const QByteArray &bytes, const SaveRequest &request, QString *diagnostic)
+SaveOutcome PreparedSave::State::replace(QString *diagnostic)
 {
-    QByteArray old;
-    if (!readCurrent(path, &old)) {
-        *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, systemReason(errno));
+    auto fail = [&](const QString &text) {
+        discard();
+        *diagnostic = text;
         return SaveOutcome::Failed;
+    };
+    if (!stillAsExpected(path, expected))
+        return fail(changedText(fileName));
+    const char *from = temporaryPath.constData();
+    const char *to = path.constData();
+    bool renamed = false;
+    if (expected && expected->exists) {
+        // The last check is made on the file the exchange displaced, which
+        // nobody can change into the expected one any more.
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+            if (fileIdentity(from) != *expected) {
+                if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0) {
+                    // The changed file cannot go back: keep it, and say where.
+                    const QString kept = QFile::decodeName(temporaryPath);
+                    temporaryPath.clear();
+                    return fail(QStringLiteral("Cannot write %1: the file changed on disk while "
+                                               "it was replaced; the changed file is kept as %2")
+                                    .arg(fileName, kept));
+                }
+                return fail(changedText(fileName));
+            }
+            ::unlink(from);
+            temporaryPath.clear();
+            renamed = true;
+        } else if (!refusedByFileSystem(errno)) {
+            return fail(writeErrorText(fileName, errno));
+        }
+    } else if (expected) {
+        // Expected missing: a file that appeared meanwhile is not replaced.
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+            temporaryPath.clear();
+            renamed = true;
+        } else if (errno == EEXIST) {
+            return fail(changedText(fileName));
+        } else if (!refusedByFileSystem(errno)) {
+            return fail(writeErrorText(fileName, errno));
+        }
     }
-    Descriptor fd(::open(path.constData(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, systemReason(errno));
-        return SaveOutcome::Failed;
+    if (!renamed) {
+        if (!stillAsExpected(path, expected))
+            return fail(changedText(fileName));
+        if (::rename(from, to) != 0)
+            return fail(writeErrorText(fileName, errno));
+        temporaryPath.clear();
     }
-    if (!bytes.isEmpty() && ::fallocate(fd.get(), 0, 0, off_t(bytes.size())) != 0
-        && errno != EOPNOTSUPP && errno != ENOSYS) {
-        *diagnostic = writeErrorText(fileName, errno);
-        return SaveOutcome::Failed;
-    }
-    if (!stillAsExpected(target, request)) {
-        *diagnostic = changedText(fileName);
-        return SaveOutcome::Failed;
-    }
-    // The descriptor was just opened, so the new bytes go from the start;
-    // the old ones are put back from the start again.
-    if (!writeAll(fd.get(), bytes.constData(), bytes.size())
-        || ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0) {
-        const int error = errno;
-        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAll(fd.get(), old.constData(), old.size()))
-            (void)!::ftruncate(fd.get(), off_t(old.size()));
-        *diagnostic = writeErrorText(fileName, error);
-        return SaveOutcome::Failed;
-    }
-    if (!fd.close()) {
-        *diagnostic = writeErrorText(fileName, errno);
-        return SaveOutcome::Failed;
-    }
+    syncDirectory(directoryOf(path));
     return SaveOutcome::Written;
 }
 
-// Syncs the directory so that the rename itself survives a crash; a file
-// system that cannot sync directories loses nothing by the attempt.
-void syncDirectory(const QByteArray &directory)
+SaveOutcome PreparedSave::commit(QString *diagnostic)
 {
-    const Descriptor fd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        (void)!::fsync(fd.get());
+    if (!m_state)
+        return SaveOutcome::Failed;
+    const std::unique_ptr<State> state = std::move(m_state);
+    switch (state->step) {
+    case State::Step::Unchanged:
+        return SaveOutcome::Unchanged;
+    case State::Step::WouldChange:
+        return SaveOutcome::WouldChange;
+    case State::Step::Device:
+        return state->writeDevice(diagnostic);
+    case State::Step::StandardOutput:
+        if (!writeAll(STDOUT_FILENO, state->bytes.constData(), state->bytes.size())) {
+            *diagnostic = QStringLiteral("Cannot write stdout: %1").arg(systemReason(errno));
+            return SaveOutcome::Failed;
+        }
+        return SaveOutcome::Written;
+    case State::Step::InPlace: {
+        int reason = 0;
+        switch (commitInPlaceRewrite(state->path, state->bytes, &state->inPlace, &reason)) {
+        case InPlaceResult::Done:
+        case InPlaceResult::Unchanged:
+            return SaveOutcome::Written;
+        case InPlaceResult::Changed:
+            *diagnostic = changedText(state->fileName);
+            return SaveOutcome::Failed;
+        case InPlaceResult::OpenFailed:
+        case InPlaceResult::WriteFailed:
+            *diagnostic = writeErrorText(state->fileName, reason);
+            return SaveOutcome::Failed;
+        }
+        return SaveOutcome::Failed;
+    }
+    case State::Step::Replace:
+        return state->replace(diagnostic);
+    }
+    return SaveOutcome::Failed;
 }
-
-} // namespace
 
 SaveOutcome saveFileContents(const QString &fileName, const QByteArray &bytes,
     const SaveRequest &request, QString *diagnostic)
 {
-    const QString target = resolveLinks(fileName);
-    const QByteArray path = QFile::encodeName(target);
-    struct stat status;
-    const bool exists = ::stat(path.constData(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode)) {
-        *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, systemReason(EISDIR));
+    PreparedSave prepared;
+    if (!prepared.prepare(fileName, bytes, request, diagnostic))
         return SaveOutcome::Failed;
-    }
-    if (exists && !S_ISREG(status.st_mode)) {
-        if (request.dryRun)
-            return SaveOutcome::WouldChange;
-        return writeDevice(fileName, path, bytes, diagnostic);
-    }
-    if (!stillAsExpected(target, request)) {
-        *diagnostic = changedText(fileName);
-        return SaveOutcome::Failed;
-    }
-    if (exists && holdsBytes(path, status, bytes))
-        return SaveOutcome::Unchanged;
-    if (request.dryRun)
-        return SaveOutcome::WouldChange;
-    if (exists && ::access(path.constData(), W_OK) != 0) {
-        *diagnostic
-            = QStringLiteral("Cannot create %1: Existing file %1 is not writable").arg(fileName);
-        return SaveOutcome::Failed;
-    }
-
-    const QFileInfo targetInfo(target);
-    const QByteArray directory = QFile::encodeName(targetInfo.absolutePath());
-    QByteArray temporaryName = directory + "/." + QFile::encodeName(targetInfo.fileName());
-    // NAME_MAX is 255: a long name leaves room for the random part.
-    if (temporaryName.size() - directory.size() > 240)
-        temporaryName = directory + "/.save";
-    temporaryName += ".XXXXXX";
-    Descriptor fd(::mkostemp(temporaryName.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        const int error = errno;
-        if (exists && (error == EACCES || error == EPERM || error == EROFS))
-            return rewriteInPlace(fileName, target, path, bytes, request, diagnostic);
-        *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, systemReason(error));
-        return SaveOutcome::Failed;
-    }
-    auto fail = [&](const QString &text) {
-        ::unlink(temporaryName.constData());
-        *diagnostic = text;
-        return SaveOutcome::Failed;
-    };
-
-    if (exists) {
-        // Root may give the file its owner back; others keep their own.
-        if (status.st_uid != ::geteuid() || status.st_gid != ::getegid())
-            (void)!::fchown(fd.get(), status.st_uid, status.st_gid);
-        ::fchmod(fd.get(), status.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
-    }
-    if (!writeAll(fd.get(), bytes.constData(), bytes.size()) || ::fsync(fd.get()) != 0
-        || !fd.close())
-        return fail(writeErrorText(fileName, errno));
-    if (!stillAsExpected(target, request))
-        return fail(changedText(fileName));
-    if (::rename(temporaryName.constData(), path.constData()) != 0)
-        return fail(writeErrorText(fileName, errno));
-    syncDirectory(directory);
-    return SaveOutcome::Written;
+    return prepared.commit(diagnostic);
 }

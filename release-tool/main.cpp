@@ -1,6 +1,7 @@
 // phrasebake: compiles translated TS files into PHM files for PHP applications.
 #include "release-tool/release_flow.h"
 
+#include "fileio/file_size_signal.h"
 #include "fileio/out_of_memory.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     installOutOfMemoryHandler();
+    ignoreFileSizeSignal();
     QCoreApplication application(argc, argv);
     return runRelease(QCoreApplication::arguments());
 }

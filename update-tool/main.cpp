@@ -1,6 +1,7 @@
 // Entry of phrasegrab, the update tool: hands the arguments to the run.
 #include "update-tool/update_tool.h"
 
+#include "fileio/file_size_signal.h"
 #include "fileio/out_of_memory.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char **argv)
 {
     installOutOfMemoryHandler();
+    ignoreFileSizeSignal();
     QCoreApplication application(argc, argv);
     return runUpdateTool(QCoreApplication::arguments().mid(1));
 }

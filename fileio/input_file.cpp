@@ -1,0 +1,47 @@
+// Opening an input file without blocking (input_file.h).
+#include "fileio/input_file.h"
+
+#include "fileio/descriptor.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+QString notRegularFileText()
+{
+    return QStringLiteral("Not a regular file");
+}
+
+int openInputFile(const QString &fileName, QString *error)
+{
+    // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for
+    // a writer, and fstat then tells what it is.
+    Descriptor fd(
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        *error = qt_error_string(errno);
+        return -1;
+    }
+    struct stat status;
+    if (::fstat(fd.get(), &status) != 0) {
+        *error = qt_error_string(errno);
+        return -1;
+    }
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        *error = notRegularFileText();
+        return -1;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        // QFile's text, which a load of a directory has always given.
+        *error = QStringLiteral("file to open is a directory");
+        return -1;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        *error = qt_error_string(errno);
+        return -1;
+    }
+    return fd.release();
+}

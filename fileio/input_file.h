@@ -1,0 +1,16 @@
+// Opening a named input file (a TS file, a PHP source) for reading without
+// ever blocking: a FIFO or socket in the place of a file would make a plain
+// open or read wait for a writer for ever, so such a name is refused. Devices
+// (/dev/null, /dev/zero) stay readable; the bounded read limits what they
+// give.
+#pragma once
+
+#include <QString>
+
+// The reason given for a name that is a FIFO or a socket.
+QString notRegularFileText();
+
+// An open descriptor (blocking, close-on-exec) for the named file, which the
+// caller closes; -1 after setting error to the system's reason or to
+// notRegularFileText().
+int openInputFile(const QString &fileName, QString *error);

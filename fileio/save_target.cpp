@@ -1,0 +1,66 @@
+// Following the symbolic links of a save's name (save_target.h).
+#include "fileio/save_target.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The kernel's limit on links followed for one name.
+constexpr int maximumLinks = 40;
+
+QByteArray directoryOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// The rule of fs.protected_symlinks for a link in the directory.
+bool mayFollow(const QByteArray &link, const struct stat &linkStatus)
+{
+    struct stat directory;
+    if (::stat(directoryOf(link).constData(), &directory) != 0)
+        return false;
+    const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+    return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == directory.st_uid;
+}
+
+} // namespace
+
+bool resolveSaveTarget(const QString &fileName, QByteArray *path, QString *diagnostic)
+{
+    QByteArray current = QFile::encodeName(fileName);
+    for (int followed = 0; followed <= maximumLinks; ++followed) {
+        struct stat status;
+        if (::lstat(current.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            *path = current;
+            return true;
+        }
+        if (!mayFollow(current, status)) {
+            *diagnostic = QStringLiteral("Cannot create %1: the symbolic link %2 is not followed: "
+                                         "it lies in a world-writable sticky directory and "
+                                         "belongs neither to this user nor to the directory's "
+                                         "owner")
+                              .arg(fileName, QFile::decodeName(current));
+            return false;
+        }
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(current.constData(), target.data(), size_t(PATH_MAX));
+        if (length < 0 || length >= PATH_MAX) {
+            *diagnostic = QStringLiteral("Cannot create %1: %2")
+                              .arg(fileName, qt_error_string(length < 0 ? errno : ENAMETOOLONG));
+            return false;
+        }
+        target.truncate(length);
+        // A relative target counts from the link's own directory.
+        current = target.startsWith('/') ? target : directoryOf(current) + '/' + target;
+    }
+    *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, qt_error_string(ELOOP));
+    return false;
+}
