@@ -22,6 +22,14 @@ declare(strict_types=1);
 
 namespace Phrasetools;
 
+use function file_get_contents;
+use function filesize;
+use function is_array;
+use function is_file;
+use function is_int;
+use function is_readable;
+use function str_contains;
+
 /** @internal */
 final class CompiledFile
 {

@@ -20,6 +20,38 @@ declare(strict_types=1);
 
 namespace Phrasetools;
 
+use function addcslashes;
+use function array_shift;
+use function array_unshift;
+use function chmod;
+use function clearstatcache;
+use function dirname;
+use function explode;
+use function file_put_contents;
+use function function_exists;
+use function getcwd;
+use function glob;
+use function implode;
+use function is_file;
+use function is_int;
+use function is_string;
+use function lstat;
+use function md5;
+use function microtime;
+use function posix_geteuid;
+use function readlink;
+use function realpath;
+use function rename;
+use function restore_error_handler;
+use function set_error_handler;
+use function sprintf;
+use function stat;
+use function strlen;
+use function strrpos;
+use function substr;
+use function tempnam;
+use function unlink;
+
 /** @internal */
 final class PhmCache
 {

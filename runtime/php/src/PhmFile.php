@@ -13,6 +13,21 @@ declare(strict_types=1);
 
 namespace Phrasetools;
 
+use function array_key_exists;
+use function crc32;
+use function file_get_contents;
+use function is_array;
+use function is_dir;
+use function is_int;
+use function is_string;
+use function restore_error_handler;
+use function set_error_handler;
+use function str_ends_with;
+use function str_starts_with;
+use function strlen;
+use function substr;
+use function unserialize;
+
 /** @internal */
 final class PhmFile
 {

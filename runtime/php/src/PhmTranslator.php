@@ -18,6 +18,21 @@ declare(strict_types=1);
 
 namespace Phrasetools;
 
+use function array_values;
+use function class_exists;
+use function get_parent_class;
+use function is_array;
+use function is_object;
+use function is_string;
+use function preg_match;
+use function preg_replace;
+use function str_ends_with;
+use function str_replace;
+use function strpos;
+use function strrpos;
+use function strtr;
+use function substr;
+
 final class PhmTranslator
 {
     /**

@@ -9,6 +9,15 @@ declare(strict_types=1);
 
 namespace Phrasetools;
 
+use function clearstatcache;
+use function file_exists;
+use function file_get_contents;
+use function is_dir;
+use function is_readable;
+use function str_contains;
+use function strrpos;
+use function substr;
+
 final class TranslationFileException extends \RuntimeException
 {
     /** There is no such file (an empty name or one holding a NUL byte included). */
