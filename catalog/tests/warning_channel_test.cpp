@@ -15,6 +15,7 @@ TEST(WarningChannel, BuffersKeepEachThreadsTextForPrintingInOrder)
     StderrCapture capture;
     {
         std::vector<std::thread> threads;
+        threads.reserve(threadCount);
         for (int t = 0; t < threadCount; ++t) {
             threads.emplace_back([t, &collected] {
                 WarningBuffer buffer;
