@@ -122,7 +122,7 @@ void MessageCatalog::dropIdenticalTranslations()
     });
 }
 
-DuplicateSet MessageCatalog::collapseDuplicates()
+DuplicateSet MessageCatalog::collapseDuplicates(QList<DroppedTranslation> *dropped)
 {
     const QList<CatalogMessage> &current = messages();
     const int count = int(current.size());
@@ -151,6 +151,9 @@ DuplicateSet MessageCatalog::collapseDuplicates()
         }
         if (!first.hasTranslation() && duplicate.hasTranslation())
             first.setTranslations(duplicate.translations());
+        else if (dropped && duplicate.hasTranslation()
+            && duplicate.translations() != first.translations())
+            dropped->append({ duplicate, first.translations() });
     }
 
     // Close the gaps; newPosition maps original positions of kept messages.

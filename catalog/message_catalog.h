@@ -27,6 +27,12 @@ class CatalogIndex;
 // while the set is in use.
 using DuplicateSet = QList<const CatalogMessage *>;
 
+// A duplicate whose translation differed from the one kept.
+struct DroppedTranslation {
+    CatalogMessage duplicate; // as it was read, with its location
+    QStringList kept; // the translations of the message that stayed
+};
+
 class MessageCatalog {
 public:
     MessageCatalog();
@@ -99,7 +105,9 @@ public:
     void dropIdenticalTranslations();
     // Removes later duplicates, keeping the first occurrence (which may take
     // over their translations); returns the messages that had duplicates.
-    DuplicateSet collapseDuplicates();
+    // When dropped is given, a removed duplicate whose translation differs
+    // from the one kept is appended to it, in catalogue order.
+    DuplicateSet collapseDuplicates(QList<DroppedTranslation> *dropped = nullptr);
     static void warnDuplicates(
         const QString &fileName, const DuplicateSet &duplicates, bool verbose);
     // Makes every relative location file name absolute against the directory;

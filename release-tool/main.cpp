@@ -1,6 +1,7 @@
 // phrasebake: compiles translated TS files into PHM files for PHP applications.
 #include "release-tool/release_flow.h"
 
+#include "command-line/program_arguments.h"
 #include "fileio/file_size_signal.h"
 #include "fileio/out_of_memory.h"
 
@@ -11,5 +12,8 @@ int main(int argc, char *argv[])
     installOutOfMemoryHandler();
     ignoreFileSizeSignal();
     QCoreApplication application(argc, argv);
-    return runRelease(QCoreApplication::arguments());
+    QStringList arguments;
+    if (!readProgramArguments(argc, argv, "phrasebake", &arguments))
+        return 1;
+    return runRelease(arguments);
 }

@@ -4,7 +4,6 @@
 #include "catalog/format_registry.h"
 #include "catalog/warning_channel.h"
 #include "command-line/option_table.h"
-#include "update-tool/source_scan.h"
 
 #include "phrase_version.h"
 
@@ -59,9 +58,6 @@ bool acceptSourcePath(const QString &argument, UpdateRequest &request)
     if (request.flags.testFlag(UpdateFlag::Verbose))
         printWarning(QStringLiteral("Scanning directory '%1'...").arg(argument));
     request.sourceDirectory = info.canonicalFilePath();
-    if (!scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates,
-            request.excludePatterns))
-        request.scanIncomplete = true;
     return true;
 }
 
@@ -139,10 +135,6 @@ bool addExcludePattern(UpdateReading &reading, const QString &text, qsizetype)
         return failWith(
             reading, QStringLiteral("Invalid pattern '%1' passed to -exclude.").arg(text));
     request.excludePatterns.append(pattern);
-    if (!request.sourceDirectory.isEmpty()) {
-        dropExcludedFiles(
-            request.sourceDirectory, { pattern }, request.sourceFiles, &request.otherTemplates);
-    }
     return true;
 }
 

@@ -3,8 +3,10 @@
 // Arguments are read left to right; the first error prints its message and
 // ends the run with status 1 before anything is extracted or written;
 // -help (usage on standard error) and -version (name and version on standard
-// output) end it with status 0. The source directory is scanned as soon as
-// it is read.
+// output) end it with status 0. The source directory is only checked here
+// (and named by the "Scanning directory" line when verbose at that point);
+// the update scans it once every option is known, so an option
+// applies wherever it stands.
 #pragma once
 
 #include "update-tool/source_exclusion.h"
@@ -27,8 +29,7 @@ struct UpdateRequest {
     QStringList sourceFiles;
     // Entries of the scanned tree that may be templates without being PHP files.
     QSet<QString> otherTemplates;
-    // -exclude patterns; the scan applies those given before the source path,
-    // later ones drop what they match from sourceFiles.
+    // -exclude patterns, wherever they stand on the command line.
     ExcludePatterns excludePatterns;
     // Plain arguments met: the source path and the TS files together.
     int fileArgumentCount = 0;

@@ -1,6 +1,7 @@
 // Entry of phrasegrab, the update tool: hands the arguments to the run.
 #include "update-tool/update_tool.h"
 
+#include "command-line/program_arguments.h"
 #include "fileio/file_size_signal.h"
 #include "fileio/out_of_memory.h"
 
@@ -11,5 +12,8 @@ int main(int argc, char **argv)
     installOutOfMemoryHandler();
     ignoreFileSizeSignal();
     QCoreApplication application(argc, argv);
-    return runUpdateTool(QCoreApplication::arguments().mid(1));
+    QStringList arguments;
+    if (!readProgramArguments(argc, argv, "phrasegrab", &arguments))
+        return 1;
+    return runUpdateTool(arguments.mid(1));
 }

@@ -5,6 +5,7 @@
 #include "catalog/warning_channel.h"
 #include "formats/po/po_settings.h"
 #include "formats/ts/ts_settings.h"
+#include "update-tool/language_from_file_name.h"
 #include "update-tool/merge_extracted.h"
 
 #include <QDir>
@@ -14,14 +15,44 @@ namespace {
 
 const QString autoFormat = QStringLiteral("auto");
 
+// Names each duplicate whose translation was dropped, so that the translator
+// can check which one should stay.
+void warnDroppedTranslations(const QString &displayName, const QList<DroppedTranslation> &dropped)
+{
+    const auto quoted = [](const QStringList &translations) {
+        return QLatin1Char('\'') + translations.join(QLatin1String("' / '")) + QLatin1Char('\'');
+    };
+    for (const DroppedTranslation &entry : dropped) {
+        const CatalogMessage &message = entry.duplicate;
+        const QString place = message.fileName().isEmpty()
+            ? QString()
+            : QStringLiteral(", %1:%2").arg(message.fileName()).arg(message.lineNumber());
+        // One arg() call, so that a "%1" in a text stays text.
+        printWarning(QStringLiteral("phrasegrab warning: '%1' holds the message '%2' (context "
+                                    "'%3'%4) twice with different translations; dropped %5, kept "
+                                    "%6.\n")
+                         .arg(displayName, message.sourceText(), message.context(), place,
+                             quoted(message.translations()), quoted(entry.kept)));
+    }
+}
+
+// A file that names no target language takes the command line's, else the
+// one its name ends in.
+void settleTargetLanguage(
+    MessageCatalog &catalog, const QString &fileName, const QString &targetLanguage)
+{
+    if (catalog.targetLanguage().isEmpty())
+        catalog.setTargetLanguage(
+            targetLanguage.isEmpty() ? languageFromFileName(fileName) : targetLanguage);
+}
+
 // The catalogue as read, or started empty; false after printing why a file
 // that exists could not be read.
-bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOptions &options,
-    const QString &sourceLanguage, const QString &targetLanguage)
+bool loadExisting(const QString &fileName, const QString &displayName, MessageCatalog &catalog,
+    CatalogIoOptions &options, const QString &sourceLanguage, const QString &targetLanguage)
 {
     if (!QFileInfo::exists(fileName)) {
-        if (!targetLanguage.isEmpty())
-            catalog.setTargetLanguage(targetLanguage);
+        settleTargetLanguage(catalog, fileName, targetLanguage);
         if (!sourceLanguage.isEmpty())
             catalog.setSourceLanguage(sourceLanguage);
         return true;
@@ -30,10 +61,13 @@ bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOpt
         printWarning(options.diagnosticText());
         return false;
     }
-    catalog.collapseDuplicates();
+    QList<DroppedTranslation> dropped;
+    catalog.collapseDuplicates(&dropped);
+    warnDroppedTranslations(displayName, dropped);
     options.clearDiagnostics();
-    // An existing file keeps its languages; the command line only warns.
-    if (!targetLanguage.isEmpty() && targetLanguage != catalog.targetLanguage())
+    // A language the file names is kept; the command line only warns.
+    if (!targetLanguage.isEmpty() && !catalog.targetLanguage().isEmpty()
+        && targetLanguage != catalog.targetLanguage())
         printWarning(QStringLiteral("phrasegrab warning: Specified target language '%1' disagrees "
                                     "with existing file's language '%2'. Ignoring.")
                          .arg(targetLanguage, catalog.targetLanguage()));
@@ -41,6 +75,7 @@ bool loadExisting(const QString &fileName, MessageCatalog &catalog, CatalogIoOpt
         printWarning(QStringLiteral("phrasegrab warning: Specified source language '%1' disagrees "
                                     "with existing file's language '%2'. Ignoring.")
                          .arg(sourceLanguage, catalog.sourceLanguage()));
+    settleTargetLanguage(catalog, fileName, targetLanguage);
     return true;
 }
 
@@ -77,7 +112,16 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         SaveRequest request;
         request.expectedIdentity = fileIdentity(fileName);
         request.dryRun = checkOnly;
-        if (!loadExisting(fileName, catalog, options, sourceLanguage, targetLanguage)) {
+        if (!loadExisting(
+                fileName, displayName, catalog, options, sourceLanguage, targetLanguage)) {
+            allRefreshed = false;
+            continue;
+        }
+        if (flags.testFlag(UpdateFlag::NoSourcePath) && !catalog.messages().isEmpty()) {
+            printWarning(QStringLiteral("phrasegrab error: '%1' was left as it is: no source path "
+                                        "was given, so every message in it would become "
+                                        "obsolete.\n")
+                             .arg(displayName));
             allRefreshed = false;
             continue;
         }

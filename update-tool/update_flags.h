@@ -15,6 +15,9 @@ enum class UpdateFlag : unsigned {
     LocationsRelative = 0x80,
     LocationsNone = 0x100, // beats relative, which beats absolute
     CheckOnly = 0x200, // update in memory, write nothing, name the files that would change
+    // No source path was given: an existing file that holds messages is left
+    // as it is (an update would make every message obsolete).
+    NoSourcePath = 0x400,
 };
 
 using UpdateFlags = QFlags<UpdateFlag>;

@@ -3,12 +3,65 @@
 
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/ts/ts_text_escaping.h"
 #include "update-tool/command_line.h"
 #include "update-tool/extract_sources.h"
 #include "update-tool/refresh_ts_files.h"
 #include "update-tool/source_scan.h"
 
+#include <QDir>
+
 #include <algorithm>
+
+namespace {
+
+// Whether a TS file can name the source file in a location; a name it
+// cannot hold is warned about (its control characters shown as \x..).
+bool isNameable(const QString &sourceFile)
+{
+    const qsizetype position = firstUnholdableInPlainText(sourceFile);
+    if (position < 0)
+        return true;
+    QString shown;
+    for (const QChar character : QDir::current().relativeFilePath(sourceFile)) {
+        if (character.unicode() < 0x20)
+            shown += QStringLiteral("\\x%1").arg(character.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += character;
+    }
+    printWarning(QStringLiteral("phrasegrab warning: '%1' is not read: its name holds U+%2, which "
+                                "a TS file cannot hold; the messages of this file are kept.\n")
+                     .arg(shown)
+                     .arg(sourceFile.at(position).unicode(), 4, 16, QLatin1Char('0')));
+    return false;
+}
+
+// Leaves out the files whose names no TS file could hold, so that one such
+// name does not stop the update of every file; false when one was left out.
+// A PHP file takes its template with it, which is read in its class context.
+bool dropUnnameableSources(QList<SourcePair> &pairs)
+{
+    bool all = true;
+    QList<SourcePair> kept;
+    kept.reserve(pairs.size());
+    for (SourcePair &pair : pairs) {
+        if (!pair.phpFile.isEmpty() && !isNameable(pair.phpFile)) {
+            all = false;
+            continue;
+        }
+        if (!pair.templateFile.isEmpty() && !isNameable(pair.templateFile)) {
+            all = false;
+            pair.templateFile.clear();
+            if (pair.phpFile.isEmpty())
+                continue;
+        }
+        kept.append(std::move(pair));
+    }
+    pairs = std::move(kept);
+    return all;
+}
+
+} // namespace
 
 int runUpdateTool(const QStringList &arguments)
 {
@@ -22,13 +75,22 @@ int runUpdateTool(const QStringList &arguments)
         break;
     }
 
+    // After all arguments, so that every -exclude applies wherever it stands.
+    if (!request.sourceDirectory.isEmpty()
+        && !scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates,
+            request.excludePatterns))
+        request.scanIncomplete = true;
+    if (request.sourceDirectory.isEmpty())
+        request.flags |= UpdateFlag::NoSourcePath;
+
+    QList<SourcePair> pairs = buildSourcePairs(request.sourceFiles, &request.otherTemplates);
+    const bool allNameable = dropUnnameableSources(pairs);
     MessageCatalog extracted;
     CatalogIoOptions loadOptions;
-    const bool extractedAll = extractSources(
-        buildSourcePairs(request.sourceFiles, &request.otherTemplates), extracted, loadOptions);
+    const bool extractedAll = extractSources(pairs, extracted, loadOptions);
     // Messages of sources that could not be read look deleted; they become
     // obsolete, which keeps their translations, but are never dropped.
-    const bool incomplete = request.scanIncomplete || !extractedAll;
+    const bool incomplete = request.scanIncomplete || !extractedAll || !allNameable;
     if (incomplete) {
         printWarning(QStringLiteral(
             "phrasegrab error: Not every source could be read; obsolete messages are kept.\n"));

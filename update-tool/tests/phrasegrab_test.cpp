@@ -241,9 +241,9 @@ TEST_F(Phrasegrab, NewFileGetsEveryMessage)
               "</context>\n"
               "</TS>\n");
 
-    // Without -target-language no language is made up from the file name.
+    // Without -target-language the language comes from the file name.
     EXPECT_EQ(run({ "-silent", "src", "-ts", "fr.ts" }).status, 0);
-    EXPECT_TRUE(dumpTs(QStringLiteral("fr.ts")).startsWith(QStringLiteral("target= source= ")))
+    EXPECT_TRUE(dumpTs(QStringLiteral("fr.ts")).startsWith(QStringLiteral("target=fr source= ")))
         << qPrintable(dumpTs(QStringLiteral("fr.ts")));
 }
 
@@ -331,7 +331,9 @@ TEST_F(Phrasegrab, FileBesideTheSourcesKeepsChangedTexts)
         "Shop|Checkout||unfinished|[]|../src/cart.php:7 extracomment=shown on the last page\n");
 }
 
-TEST_F(Phrasegrab, WithoutSourcesEveryMessageBecomesObsolete)
+// Without a source path every message would become obsolete: the file is
+// left as it is.
+TEST_F(Phrasegrab, WithoutSourcesAFileWithMessagesIsLeftAlone)
 {
     writeFile(QStringLiteral("de.ts"),
         QByteArray(tsHead)
@@ -339,15 +341,13 @@ TEST_F(Phrasegrab, WithoutSourcesEveryMessageBecomesObsolete)
               "    <message>\n        <location filename=\"a.php\" line=\"3\"/>\n"
               "        <source>Hi</source>\n        <translation>Hallo</translation>\n"
               "    </message>\n</context>\n</TS>\n");
+    const QByteArray before = readFile(QStringLiteral("de.ts"));
     const RunResult result = run({ "-ts", "de.ts" });
     EXPECT_EQ(result.errorText,
-        "Updating 'de.ts'...\n\n"
-        "    Found 0 source text(s) (0 new and 0 already existing)\n"
-        "    Kept 1 obsolete entries\n\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
-        "target=de source= codec=ISO-8859-1 locations=0 extras={}\n"
-        "A|Hi||obsolete|[Hallo]|\n");
+        "phrasegrab error: 'de.ts' was left as it is: no source path was given, so every "
+        "message in it would become obsolete.\n\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(readFile(QStringLiteral("de.ts")), before);
 }
 
 TEST_F(Phrasegrab, ChangedPluralFlagReopensTheTranslation)
@@ -464,9 +464,8 @@ TEST_F(Phrasegrab, LanguageWarnings)
     };
     const Row rows[] = {
         { german, { "-target-language", "de", "-source-language", "en" }, "" },
-        { noLanguage, { "-target-language", "de" },
-            "phrasegrab warning: Specified target language 'de' disagrees with existing file's "
-            "language ''. Ignoring.\n" },
+        // A file that names no language takes the option's, without a word.
+        { noLanguage, { "-target-language", "de" }, "" },
         { german, { "-source-language", "en_GB" },
             "phrasegrab warning: Specified source language 'en_GB' disagrees with existing file's "
             "language 'en'. Ignoring.\n" },
@@ -741,7 +740,7 @@ TEST_F(Phrasegrab, IncompleteScanKeepsObsoleteMessages)
             + ": Input/output error\n"
               "phrasegrab error: Not every source could be read; obsolete messages are kept.\n\n");
     EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
-        "target= source= codec=ISO-8859-1 locations=2 extras={}\n"
+        "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
         "|A||finished|[X]|src/a.php:1\n"
         "|B||obsolete|[X]|\n"
         "|C||obsolete|[X]|\n");
@@ -838,7 +837,7 @@ TEST_F(Phrasegrab, DirectoryBeyondPathMaxKeepsItsTranslations)
         = "phrasegrab error: Not every source could be read; obsolete messages are kept.\n\n";
     EXPECT_EQ(result.errorText.substr(result.errorText.size() - incomplete.size()), incomplete);
     EXPECT_EQ(dumpTs(QStringLiteral("de.ts")),
-        "target= source= codec=ISO-8859-1 locations=0 extras={}\n"
+        "target=de source= codec=ISO-8859-1 locations=0 extras={}\n"
         "|Deep||obsolete|[Tief]|\n"
         "|Top||unfinished|[]|\n");
     // QTemporaryDir cannot remove a tree this deep.
