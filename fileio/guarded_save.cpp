@@ -5,9 +5,9 @@
 
 #include "fileio/bounded_read.h"
 #include "fileio/descriptor.h"
+#include "fileio/followed_links.h"
 #include "fileio/in_place_rewrite.h"
 #include "fileio/input_file.h"
-#include "fileio/save_target.h"
 #include "fileio/write_all.h"
 
 #include <QFile>
@@ -148,8 +148,11 @@ bool PreparedSave::prepare(const QString &fileName, const QByteArray &bytes,
     auto state = std::make_unique<State>();
     state->fileName = fileName;
     state->expected = request.expectedIdentity;
-    if (!resolveSaveTarget(fileName, &state->path, diagnostic))
+    QString reason;
+    if (!followLinks(fileName, &state->path, &reason)) {
+        *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, reason);
         return false;
+    }
     const QByteArray &path = state->path;
     struct stat status;
     const bool exists = ::stat(path.constData(), &status) == 0;

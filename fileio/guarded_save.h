@@ -14,7 +14,7 @@
 // bits (and owner, where allowed).
 //
 // A symbolic link is followed where the kernel's protection of shared
-// directories would follow it (save_target.h): the file it leads to is
+// directories would follow it (followed_links.h): the file it leads to is
 // replaced and the link stays.
 //
 // When an identity is expected, the last check is made on the file that the

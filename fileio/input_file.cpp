@@ -2,6 +2,7 @@
 #include "fileio/input_file.h"
 
 #include "fileio/descriptor.h"
+#include "fileio/followed_links.h"
 
 #include <QFile>
 
@@ -18,8 +19,12 @@ int openInputFile(const QString &fileName, QString *error)
 {
     // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for
     // a writer, and fstat then tells what it is.
-    Descriptor fd(
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // The links are followed by the rule of shared directories; the name
+    // they lead to may be a link of /proc, which the open follows.
+    QByteArray path;
+    if (!followLinks(fileName, &path, error))
+        return -1;
+    Descriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isOpen()) {
         *error = qt_error_string(errno);
         return -1;

@@ -2,7 +2,7 @@
 // ever blocking: a FIFO or socket in the place of a file would make a plain
 // open or read wait for a writer for ever, so such a name is refused. Devices
 // (/dev/null, /dev/zero) stay readable; the bounded read limits what they
-// give.
+// give. Symbolic links are followed by the rule of followed_links.h.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,6 @@
 QString notRegularFileText();
 
 // An open descriptor (blocking, close-on-exec) for the named file, which the
-// caller closes; -1 after setting error to the system's reason or to
-// notRegularFileText().
+// caller closes; -1 after setting error to the system's reason, to
+// notRegularFileText() or to the reason a link is not followed.
 int openInputFile(const QString &fileName, QString *error);

@@ -1,5 +1,5 @@
-// Following the symbolic links of a save's name (save_target.h).
-#include "fileio/save_target.h"
+// Following the symbolic links of a name (followed_links.h).
+#include "fileio/followed_links.h"
 
 #include <QFile>
 
@@ -33,7 +33,7 @@ bool mayFollow(const QByteArray &link, const struct stat &linkStatus)
 
 } // namespace
 
-bool resolveSaveTarget(const QString &fileName, QByteArray *path, QString *diagnostic)
+bool followLinks(const QString &fileName, QByteArray *path, QString *reason)
 {
     QByteArray current = QFile::encodeName(fileName);
     for (int followed = 0; followed <= maximumLinks; ++followed) {
@@ -43,24 +43,32 @@ bool resolveSaveTarget(const QString &fileName, QByteArray *path, QString *diagn
             return true;
         }
         if (!mayFollow(current, status)) {
-            *diagnostic = QStringLiteral("Cannot create %1: the symbolic link %2 is not followed: "
-                                         "it lies in a world-writable sticky directory and "
-                                         "belongs neither to this user nor to the directory's "
-                                         "owner")
-                              .arg(fileName, QFile::decodeName(current));
+            *reason = QStringLiteral("the symbolic link %1 is not followed: it lies in a "
+                                     "world-writable sticky directory and belongs neither to "
+                                     "this user nor to the directory's owner")
+                          .arg(QFile::decodeName(current));
             return false;
         }
         QByteArray target(PATH_MAX, Qt::Uninitialized);
         const ssize_t length = ::readlink(current.constData(), target.data(), size_t(PATH_MAX));
         if (length < 0 || length >= PATH_MAX) {
-            *diagnostic = QStringLiteral("Cannot create %1: %2")
-                              .arg(fileName, qt_error_string(length < 0 ? errno : ENAMETOOLONG));
+            *reason = qt_error_string(length < 0 ? errno : ENAMETOOLONG);
             return false;
         }
         target.truncate(length);
         // A relative target counts from the link's own directory.
-        current = target.startsWith('/') ? target : directoryOf(current) + '/' + target;
+        QByteArray next = target.startsWith('/') ? target : directoryOf(current) + '/' + target;
+        // The links of /proc (/dev/stdout leads to /proc/self/fd/1, and that
+        // to "pipe:[…]" or a terminal) name nothing as text, yet the kernel
+        // opens what they stand for: such a link is the name to use.
+        struct stat nextStatus;
+        if (::lstat(next.constData(), &nextStatus) != 0
+            && ::stat(current.constData(), &status) == 0) {
+            *path = current;
+            return true;
+        }
+        current = next;
     }
-    *diagnostic = QStringLiteral("Cannot create %1: %2").arg(fileName, qt_error_string(ELOOP));
+    *reason = qt_error_string(ELOOP);
     return false;
 }
