@@ -152,6 +152,12 @@ const CommandLineOption<UpdateReading> updateOptions[] = {
     { QLatin1String("-no-sort"), OptionParameter::None, setFlag<UpdateFlag::NoContextSort> },
     { QLatin1String("-nosort"), OptionParameter::None, setFlag<UpdateFlag::NoContextSort> },
     { QLatin1String("-check"), OptionParameter::None, setFlag<UpdateFlag::CheckOnly> },
+    { QLatin1String("-check-ignore-locations"), OptionParameter::None,
+        [](UpdateReading &reading, const QString &, qsizetype) {
+            reading.request->flags
+                |= UpdateFlags(UpdateFlag::CheckOnly) | UpdateFlag::CheckIgnoresLocations;
+            return true;
+        } },
     { QLatin1String("-target-language"), OptionParameter::Required,
         [](UpdateReading &reading, const QString &code, qsizetype) {
             reading.request->targetLanguage = code;

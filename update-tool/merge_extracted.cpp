@@ -16,6 +16,17 @@ void takeExtractedFields(CatalogMessage &message, const CatalogMessage &extracte
     message.setExtraComment(extracted.extraComment());
 }
 
+// Counts a message found again by what the merge changed in it.
+void countChanges(const CatalogMessage &before, const CatalogMessage &after, MergeCounts &counts)
+{
+    if (before.type() != after.type() || before.isPlural() != after.isPlural()
+        || before.isUtf8() != after.isUtf8() || before.extraComment() != after.extraComment()
+        || before.comment() != after.comment())
+        ++counts.changed;
+    else if (before.allLocations() != after.allLocations())
+        ++counts.moved;
+}
+
 void makeObsolete(CatalogMessage &message, MergeCounts &counts)
 {
     if (message.type() != MessageState::Obsolete)
@@ -66,6 +77,7 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage, const Messa
         if (found)
             message.setComment(contextComment.comment());
         message.setType(MessageState::Finished);
+        countChanges(existingMessage, message, counts);
         return message;
     }
 
@@ -91,6 +103,8 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage, const Messa
             break;
         }
         takeExtractedFields(message, same);
+        if (existingMessage.type() != MessageState::Obsolete)
+            countChanges(existingMessage, message, counts);
         return message;
     }
 
@@ -192,11 +206,11 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
             ++counts.added;
     }
 
-    const int sameTextCount = flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
-    const int numberCount = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged) : 0;
+    counts.sameText = flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
+    counts.number = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged) : 0;
 
     if (flags.testFlag(UpdateFlag::Verbose))
-        appendReport(report, counts, numberCount, sameTextCount, flags);
+        appendReport(report, counts, counts.number, counts.sameText, flags);
     if (countsOut)
         *countsOut = counts;
     return merged;

@@ -20,6 +20,13 @@ struct MergeCounts {
     int known = 0; // found again unchanged and not obsolete before
     int obsoleted = 0; // made obsolete by this merge
     int similar = 0; // adapted to a changed text by the similar-text test
+    int sameText = 0; // translations the same-text heuristic provided
+    int number = 0; // translations the number heuristic provided
+    // Found again and not obsolete before: changed in another field than its
+    // locations (state, plural form, extracted comment, ...), or changed in
+    // its locations only.
+    int changed = 0;
+    int moved = 0;
 };
 
 // The merged catalogue takes the existing catalogue's languages, location

@@ -5,6 +5,7 @@
 #include "catalog/warning_channel.h"
 #include "formats/po/po_settings.h"
 #include "formats/ts/ts_settings.h"
+#include "update-tool/check_report.h"
 #include "update-tool/language_from_file_name.h"
 #include "update-tool/merge_extracted.h"
 
@@ -141,21 +142,29 @@ bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
         if (catalog.locationStyle() == LocationStyle::Omitted)
             fileFlags |= UpdateFlag::LocationsNone;
 
-        MessageCatalog merged = mergeExtracted(catalog, extracted, fileFlags, report);
+        CheckCounts counts;
+        MessageCatalog merged
+            = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge);
         if (verbose && !report.isEmpty()) {
             printWarning(report);
             report.clear();
         }
-        if (flags.testFlag(UpdateFlag::DropObsolete))
+        if (flags.testFlag(UpdateFlag::DropObsolete)) {
+            const int before = merged.messageCount();
             merged.dropObsolete();
+            counts.removedObsolete = before - merged.messageCount();
+        }
         merged.dropContextCommentMarkers();
         SaveOutcome outcome = SaveOutcome::Failed;
         if (!saveCatalogFile(merged, fileName, options, autoFormat, request, &outcome)) {
             printWarning(options.diagnosticText());
             allRefreshed = false;
         }
-        if (outcome == SaveOutcome::WouldChange) {
-            printWarning(QStringLiteral("phrasegrab check: '%1' would change.\n").arg(displayName));
+        if (outcome == SaveOutcome::WouldChange
+            && !(flags.testFlag(UpdateFlag::CheckIgnoresLocations)
+                && onlyLocationsChange(catalog, merged, fileName, options, request))) {
+            counts.locationsWritten = merged.locationStyle() != LocationStyle::Omitted;
+            printWarning(checkLine(displayName, counts));
             if (anyWouldChange)
                 *anyWouldChange = true;
         }

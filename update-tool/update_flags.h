@@ -18,6 +18,8 @@ enum class UpdateFlag : unsigned {
     // No source path was given: an existing file that holds messages is left
     // as it is (an update would make every message obsolete).
     NoSourcePath = 0x400,
+    // With CheckOnly: a file whose only changes are locations counts as current.
+    CheckIgnoresLocations = 0x800,
 };
 
 using UpdateFlags = QFlags<UpdateFlag>;

@@ -670,9 +670,9 @@ TEST_F(Phrasegrab, CheckMode)
     const RunResult changed = run({ "-check", "-silent", "src", "-ts", "de.ts", "fr.ts", "it.ts" });
     EXPECT_EQ(changed.status, 2);
     EXPECT_EQ(changed.errorText,
-        "phrasegrab check: 'de.ts' would change.\n\n"
-        "phrasegrab check: 'fr.ts' would change.\n\n"
-        "phrasegrab check: 'it.ts' would change.\n\n");
+        "phrasegrab check: 'de.ts' would change: 1 added.\n\n"
+        "phrasegrab check: 'fr.ts' would change: 1 added.\n\n"
+        "phrasegrab check: 'it.ts' would change: 4 added.\n\n");
     EXPECT_EQ(readFile(QStringLiteral("de.ts")), german);
     EXPECT_TRUE(before == stampOf(path(QStringLiteral("de.ts"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("it.ts"))));
@@ -688,9 +688,83 @@ TEST_F(Phrasegrab, CheckMode)
             + ":1:0: Premature end of document.\n"
               "Updating 'de.ts'...\n\n"
               "    Found 4 source text(s) (1 new and 3 already existing)\n\n"
-              "phrasegrab check: 'de.ts' would change.\n\n");
+              "phrasegrab check: 'de.ts' would change: 1 added.\n\n");
     EXPECT_EQ(readFile(QStringLiteral("bad.ts")), "<TS");
     EXPECT_EQ(readFile(QStringLiteral("de.ts")), german);
+}
+
+// The line -check prints for each kind of change, one edit of the sources
+// (or of the TS file) per row, on a file whose three messages are translated.
+TEST_F(Phrasegrab, CheckNamesEachKindOfChange)
+{
+    const QByteArray cart = "<?php\n"
+                            "class Cart {\n"
+                            "    function f() {\n"
+                            "        echo tr(\"Remove item\");\n"
+                            "        echo tr(\"3 items\");\n"
+                            "        echo tr(\"Checkout\");\n"
+                            "    }\n"
+                            "}\n";
+    const auto edited
+        = [&cart](const char *from, const char *to) { return QByteArray(cart).replace(from, to); };
+    const struct {
+        const char *what;
+        QByteArray cart; // the new src/cart.php
+        QByteArray other; // src/other.php, when not empty
+        QStringList options;
+        int status;
+        std::string errorText;
+    } rows[] = {
+        { "added", edited("}\n}", "    echo tr(\"Pay\");\n    }\n}"), {}, {}, 2,
+            "phrasegrab check: 'de.ts' would change: 1 added.\n\n" },
+        { "made obsolete", edited("        echo tr(\"Checkout\");\n", "\n"), {}, {}, 2,
+            "phrasegrab check: 'de.ts' would change: 1 made obsolete.\n\n" },
+        { "obsolete removed", edited("        echo tr(\"Checkout\");\n", "\n"), {},
+            { "-no-obsolete" }, 2,
+            "phrasegrab check: 'de.ts' would change: 1 obsolete removed.\n\n" },
+        { "changed", edited("echo tr(\"Checkout\");", "//: last page\n echo tr(\"Checkout\");"), {},
+            {}, 2, "phrasegrab check: 'de.ts' would change: 1 changed.\n\n" },
+        { "similar text", edited("Remove item", "Remove items"), {}, {}, 2,
+            "phrasegrab check: 'de.ts' would change: 1 adapted by similar text.\n\n" },
+        { "same text", cart, "<?php\nclass Pay { function f() { tr(\"Checkout\"); } }\n", {}, 2,
+            "phrasegrab check: 'de.ts' would change: 1 added, 1 adapted by same text.\n\n" },
+        { "number", cart, "<?php\nclass Cart { function g() { tr(\"4 items\"); } }\n", {}, 2,
+            "phrasegrab check: 'de.ts' would change: 1 added, 1 adapted by number.\n\n" },
+        { "moved", edited("<?php\n", "<?php\n\n"), {}, {}, 2,
+            "phrasegrab check: 'de.ts' would change: 3 with moved locations.\n\n" },
+        { "moved, ignored", edited("<?php\n", "<?php\n\n"), {}, { "-check-ignore-locations" }, 0,
+            "" },
+        { "moved and added, ignored",
+            edited("<?php\n", "<?php\n\n").replace("}\n}", "    echo tr(\"Pay\");\n    }\n}"), {},
+            { "-check-ignore-locations" }, 2,
+            "phrasegrab check: 'de.ts' would change: 1 added, 3 with moved locations.\n\n" },
+        { "moved without locations in the file", edited("<?php\n", "<?php\n\n"), {},
+            { "-locations", "none" }, 2,
+            "phrasegrab check: 'de.ts' would change: no message changes, the file would be "
+            "rewritten.\n\n" },
+    };
+    for (const auto &row : rows) {
+        QFile::remove(path(QStringLiteral("src/other.php")));
+        writeFile(QStringLiteral("src/cart.php"), cart);
+        QFile::remove(path(QStringLiteral("de.ts")));
+        ASSERT_EQ(run({ "-silent", "src", "-ts", "de.ts" }).status, 0);
+        QByteArray ts = readFile(QStringLiteral("de.ts"));
+        for (const char *translation : { "Artikel entfernen", "3 Artikel", "Kasse" }) {
+            const QByteArray unfinished = "<translation type=\"unfinished\"></translation>";
+            ts.replace(ts.indexOf(unfinished), unfinished.size(),
+                "<translation>" + QByteArray(translation) + "</translation>");
+        }
+        writeFile(QStringLiteral("de.ts"), ts);
+
+        writeFile(QStringLiteral("src/cart.php"), row.cart);
+        if (!row.other.isEmpty())
+            writeFile(QStringLiteral("src/other.php"), row.other);
+        const RunResult result = run(QStringList { "-check", "-silent" } + row.options
+            + QStringList { "src", "-ts", "de.ts" });
+        EXPECT_EQ(result.status, row.status) << row.what;
+        EXPECT_EQ(result.errorText, row.errorText) << row.what;
+        EXPECT_EQ(readFile(QStringLiteral("de.ts")), ts) << row.what;
+    }
 }
 
 // Permission bits do not stop root; scripts/test runs this as an ordinary
