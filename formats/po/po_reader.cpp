@@ -504,9 +504,8 @@ void PoFileReader::addMessage(const PendingEntry &entry)
         } else if (name == "userdata" && count == 1) {
             message.setUserData(arguments.first());
         } else if (name == "utf8" && count == 1) {
-            const QString &value = arguments.first();
-            message.setUtf8(value != QLatin1String("also"));
-            message.setAlsoNonUtf8(value != QLatin1String("true"));
+            message.setUtf8(true);
+            message.setAlsoNonUtf8(arguments.first() == QLatin1String("both"));
         } else if (name == "state" && arguments == QStringList { QStringLiteral("finished") }) {
             finishedEmpty = true;
         } else if (name == "translatorcomment" && count == 1) {
@@ -605,6 +604,7 @@ void PoFileReader::addMessage(const PendingEntry &entry)
 
 bool readPoFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
+    catalog.setLocationStyle(LocationStyle::Omitted);
     PoFileReader reader(catalog, options);
     return reader.read(device.readAll());
 }

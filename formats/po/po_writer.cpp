@@ -267,12 +267,11 @@ void PoDocumentWriter::writeMessage(const CatalogMessage &message)
         writeAnnotation("oldcomment", message.oldComment());
     if (!message.userData().isEmpty())
         writeAnnotation("userdata", message.userData());
-    if (message.isUtf8() || message.isAlsoNonUtf8()) {
+    // As in TS 2.0 files: the marks matter only beside a legacy codec.
+    if (message.isUtf8() && m_catalog.codecName() != "UTF-8") {
         m_out += "# ";
         m_out += PoAnnotationPrefix;
-        m_out += !message.isAlsoNonUtf8() ? "utf8 true\n"
-            : message.isUtf8()            ? "utf8 both\n"
-                                          : "utf8 also\n";
+        m_out += message.isAlsoNonUtf8() ? "utf8 both\n" : "utf8 true\n";
     }
     if (!m_template && message.type() == MessageState::Finished && !message.hasTranslation()) {
         m_out += "# ";

@@ -37,7 +37,8 @@
 //   flags on the "#," line.
 // - Annotations: translator comment lines "# @phrase-NAME ARGUMENTS", with
 //   texts as quoted PO strings: id "…", comment "…", oldcomment "…",
-//   userdata "…", utf8 true|both|also, state finished, location "name" LINE,
+//   userdata "…", utf8 true|both (only beside a
+//   codec other than UTF-8, as in TS 2.0 files), state finished, location "name" LINE,
 //   extra "key" "value" (every other extra), and translatorcomment "…",
 //   extracomment "…", flags "…" for comments and flags that the plain lines
 //   cannot carry (control characters, a line that reads as an annotation).
