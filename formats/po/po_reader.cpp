@@ -481,6 +481,7 @@ void PoFileReader::addMessage(const PendingEntry &entry)
     QString comment;
     QString flagsText;
     bool finishedEmpty = false;
+    bool annotatedUnfinished = false;
     bool annotatedTranslatorComment = false;
     bool annotatedExtraComment = false;
     bool annotatedFlags = false;
@@ -508,6 +509,8 @@ void PoFileReader::addMessage(const PendingEntry &entry)
             message.setAlsoNonUtf8(arguments.first() == QLatin1String("both"));
         } else if (name == "state" && arguments == QStringList { QStringLiteral("finished") }) {
             finishedEmpty = true;
+        } else if (name == "state" && arguments == QStringList { QStringLiteral("unfinished") }) {
+            annotatedUnfinished = true;
         } else if (name == "translatorcomment" && count == 1) {
             message.setTranslatorComment(arguments.first());
             annotatedTranslatorComment = true;
@@ -582,7 +585,7 @@ void PoFileReader::addMessage(const PendingEntry &entry)
 
     if (entry.obsolete)
         message.setType(MessageState::Obsolete);
-    else if ((message.hasTranslation() && !fuzzy) || finishedEmpty)
+    else if ((message.hasTranslation() && !fuzzy && !annotatedUnfinished) || finishedEmpty)
         message.setType(MessageState::Finished);
     else
         message.setType(MessageState::Unfinished);

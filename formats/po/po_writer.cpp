@@ -227,14 +227,22 @@ void PoDocumentWriter::writeLocations(const CatalogMessage &message)
         }
         return;
     }
-    m_out += "#:";
+    // As gettext lays references out: a new "#:" line before a reference
+    // that would take the line past 79 columns.
+    qsizetype column = 0;
     for (qsizetype i = 0; i < locations.size(); ++i) {
-        m_out += ' ';
-        m_textsFit &= appendUtf8(m_out, names.at(i));
-        if (locations.at(i).lineNumber != -1) {
-            m_out += ':';
-            m_out += QByteArray::number(locations.at(i).lineNumber);
+        QString reference = names.at(i);
+        if (locations.at(i).lineNumber != -1)
+            reference += QLatin1Char(':') + QString::number(locations.at(i).lineNumber);
+        if (column == 0 || column + 1 + reference.size() > 79) {
+            if (column != 0)
+                m_out += '\n';
+            m_out += "#:";
+            column = 2;
         }
+        m_out += ' ';
+        m_textsFit &= appendUtf8(m_out, reference);
+        column += 1 + reference.size();
     }
     m_out += '\n';
 }
@@ -253,6 +261,10 @@ void PoDocumentWriter::writeMessage(const CatalogMessage &message)
     const bool flagsFit = fitsFlagLine(otherFlags)
         && !(translated && !obsolete
             && otherFlags.split(QLatin1String(", ")).contains(QLatin1String("fuzzy")));
+
+    const bool unfinishedTranslation
+        = translated && !obsolete && message.type() == MessageState::Unfinished;
+    const bool firstFormTranslated = !message.translation().isEmpty();
 
     m_out += '\n';
     const QString &translatorComment = message.translatorComment();
@@ -277,6 +289,13 @@ void PoDocumentWriter::writeMessage(const CatalogMessage &message)
         m_out += "# ";
         m_out += PoAnnotationPrefix;
         m_out += "state finished\n";
+    }
+    // gettext takes an entry whose first form is empty for untranslated and
+    // drops its fuzzy flag, so such an entry says its state in an annotation.
+    if (unfinishedTranslation && !firstFormTranslated) {
+        m_out += "# ";
+        m_out += PoAnnotationPrefix;
+        m_out += "state unfinished\n";
     }
     if (!translatorCommentFits)
         writeAnnotation("translatorcomment", translatorComment);
@@ -304,7 +323,7 @@ void PoDocumentWriter::writeMessage(const CatalogMessage &message)
         writeCommentLines("#.", extraComment);
     writeLocations(message);
 
-    const bool fuzzy = translated && !obsolete && message.type() == MessageState::Unfinished;
+    const bool fuzzy = unfinishedTranslation && firstFormTranslated;
     if (fuzzy || flagsFit) {
         m_out += "#, ";
         if (fuzzy)

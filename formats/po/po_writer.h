@@ -21,8 +21,9 @@
 // - source text → msgid; a plural message → msgid_plural (the extra
 //   "po-msgid_plural", else the source text again) and msgstr[0] ...
 //   msgstr[n-1], fitted to the target language's n forms; others → msgstr.
-// - locations → one "#:" line of "name:line" references ("name" alone for a
-//   location without line), names relative to the file's directory, none in
+// - locations → "#:" lines of "name:line" references ("name" alone for a
+//   location without line; a new line where gettext starts one, before
+//   the 80th column), names relative to the file's directory, none in
 //   the location style "none"; the style "relative" is an annotation of the
 //   header (PO references always carry plain line numbers).
 // - extra comment → "#." lines; translator comment → "# " lines ("#" for an
@@ -30,7 +31,8 @@
 // - old source text → "#| msgid"; an old comment → "#| msgctxt" (context,
 //   "|", old comment) and an annotation; the extras "po-previous-msgctxt"
 //   and "po-previous-msgid_plural" → "#| msgctxt", "#| msgid_plural".
-// - unfinished with a translation → "#, fuzzy"; unfinished and empty → an
+// - unfinished with a translation → "#, fuzzy" (annotation "state
+//   unfinished" when the first form is empty: gettext drops the flag there); unfinished and empty → an
 //   empty msgstr; finished without a translation → annotation "state";
 //   obsolete → an entry whose keyword lines start with "#~" (left out when it
 //   has no translation, as in TS files); the extra "po-flags" → further
@@ -38,7 +40,7 @@
 // - Annotations: translator comment lines "# @phrase-NAME ARGUMENTS", with
 //   texts as quoted PO strings: id "…", comment "…", oldcomment "…",
 //   userdata "…", utf8 true|both (only beside a
-//   codec other than UTF-8, as in TS 2.0 files), state finished, location "name" LINE,
+//   codec other than UTF-8, as in TS 2.0 files), state finished|unfinished, location "name" LINE,
 //   extra "key" "value" (every other extra), and translatorcomment "…",
 //   extracomment "…", flags "…" for comments and flags that the plain lines
 //   cannot carry (control characters, a line that reads as an annotation).

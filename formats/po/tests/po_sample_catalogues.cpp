@@ -53,8 +53,8 @@ public:
     {
         static const char *const comments[] = { "note", "two\nlines", "@phrase-comment \"x\"",
             "ends in a line feed\n", "\n", " leading space", "control\x02here", "a\n@phrase-x" };
-        const QString comment = QString::fromUtf8(comments[below(int(std::size(comments)))]);
-        if (m_plain && (comment.contains(QChar(0x02))))
+        QString comment = QString::fromUtf8(comments[below(int(std::size(comments)))]);
+        if (m_plain && comment.contains(QChar(0x02)))
             return QStringLiteral("note");
         return comment;
     }
