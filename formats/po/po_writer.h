@@ -32,22 +32,22 @@
 //   "|", old comment) and an annotation; the extras "po-previous-msgctxt"
 //   and "po-previous-msgid_plural" → "#| msgctxt", "#| msgid_plural".
 // - unfinished with a translation → "#, fuzzy" (annotation "state
-//   unfinished" when the first form is empty: gettext drops the flag there); unfinished and empty → an
-//   empty msgstr; finished without a translation → annotation "state";
-//   obsolete → an entry whose keyword lines start with "#~" (left out when it
-//   has no translation, as in TS files); the extra "po-flags" → further
-//   flags on the "#," line.
+//   unfinished" when the first form is empty: gettext drops the flag there);
+//   unfinished and empty → an empty msgstr; finished without a translation
+//   → annotation "state finished"; obsolete → an entry whose keyword lines
+//   start with "#~" (left out when it has no translation, as in TS files);
+//   the extra "po-flags" → further flags on the "#," line.
 // - Annotations: translator comment lines "# @phrase-NAME ARGUMENTS", with
 //   texts as quoted PO strings: id "…", comment "…", oldcomment "…",
-//   userdata "…", utf8 true|both (only beside a
-//   codec other than UTF-8, as in TS 2.0 files), state finished|unfinished, location "name" LINE,
+//   userdata "…", utf8 true|both (only beside a codec other than UTF-8, as
+//   in TS 2.0 files), state finished|unfinished, location "name" LINE,
 //   extra "key" "value" (every other extra), and translatorcomment "…",
 //   extracomment "…", flags "…" for comments and flags that the plain lines
 //   cannot carry (control characters, a line that reads as an annotation).
 //   On the header: codec "…", locations relative, extra "key" "value".
 //
 // Entries are written in the order of the TS writer (grouped by context,
-// catalogue/context_groups.h); strings are laid out as gettext does without
+// catalog/context_groups.h); strings are laid out as gettext does without
 // line wrapping (po_text.h), entries are separated by an empty line.
 #pragma once
 
