@@ -15,6 +15,7 @@
 #include <QIODevice>
 #include <QStringConverter>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -78,17 +79,20 @@ public:
     void raw(const char *text) { m_buffer.append(text); }
     void raw(const QByteArray &bytes) { m_buffer.append(bytes); }
 
-    // The text as a single-quoted literal.
+    // The text as a single-quoted literal. The text is encoded straight into
+    // the buffer; only a text that holds a quote or a backslash (few do) is
+    // copied once more, in runs between the bytes that take an escape.
     void literal(QStringView text)
     {
-        m_utf8.resize(m_encoder.requiredSpace(text.size()));
-        const char *end = m_encoder.appendToBuffer(m_utf8.data(), text);
-        m_buffer.append('\'');
-        for (const char *byte = m_utf8.constData(); byte != end; ++byte) {
-            if (*byte == '\'' || *byte == '\\')
-                m_buffer.append('\\');
-            m_buffer.append(*byte);
-        }
+        const qsizetype start = m_buffer.size() + 1;
+        m_buffer.resize(start + m_encoder.requiredSpace(text.size()));
+        m_buffer[start - 1] = '\'';
+        char *begin = m_buffer.data() + start;
+        const char *end = m_encoder.appendToBuffer(begin, text);
+        const size_t length = size_t(end - begin);
+        m_buffer.resize(start + qsizetype(length));
+        if (std::memchr(begin, '\'', length) || std::memchr(begin, '\\', length))
+            escapeFrom(start);
         m_buffer.append('\'');
         if (m_buffer.size() >= chunkSize)
             flush();
@@ -103,17 +107,36 @@ public:
 private:
     static constexpr qsizetype chunkSize = qsizetype(256) * 1024;
 
+    // Puts a backslash before every quote and backslash from m_buffer[start]
+    // on.
+    void escapeFrom(qsizetype start)
+    {
+        m_escaped.resize(m_buffer.size() - start);
+        std::memcpy(m_escaped.data(), m_buffer.constData() + start, size_t(m_escaped.size()));
+        m_buffer.truncate(start);
+        const char *run = m_escaped.constData();
+        const char *const end = run + m_escaped.size();
+        for (const char *byte = run; byte != end; ++byte) {
+            if (*byte != '\'' && *byte != '\\')
+                continue;
+            m_buffer.append(run, byte - run);
+            m_buffer.append('\\');
+            run = byte;
+        }
+        m_buffer.append(run, end - run);
+    }
+
     void flush()
     {
         if (!m_failed)
             m_failed = !writeAllToDevice(m_device, m_buffer.constData(), m_buffer.size());
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the allocation
     }
 
     QIODevice &m_device;
     QStringEncoder m_encoder;
     QByteArray m_buffer;
-    QByteArray m_utf8;
+    QByteArray m_escaped;
     bool m_failed = false;
 };
 
