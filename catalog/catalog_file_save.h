@@ -4,6 +4,7 @@
 // same save in two steps for outputs that must change together.
 #pragma once
 
+#include "catalog/format_registry.h"
 #include "fileio/guarded_save.h"
 
 #include <QString>
@@ -25,6 +26,11 @@ bool saveCatalogFile(const MessageCatalog &catalog, const QString &fileName,
 // touched.
 bool prepareCatalogFile(const MessageCatalog &catalog, const QString &fileName,
     CatalogIoOptions &options, const QString &format, const SaveRequest &request,
+    PreparedSave *prepared, bool *complete);
+// The same with the saver given itself, for a file of no registered format
+// (the compiled PHP file that phrasebake writes beside a PHM file).
+bool prepareCatalogFile(const MessageCatalog &catalog, const QString &fileName,
+    CatalogIoOptions &options, CatalogSaver saver, const SaveRequest &request,
     PreparedSave *prepared, bool *complete);
 // The second step: replaces the file. False after appending the diagnostic
 // of a failed commit; outcome, when given, says what became of the file.

@@ -129,6 +129,15 @@ bool prepareCatalogFile(const MessageCatalog &catalog, const QString &fileName,
         options.addDiagnostic(QStringLiteral("Cannot save %1 files").arg(resolved));
         return false;
     }
+    return prepareCatalogFile(
+        catalog, fileName, options, handler->saver, request, prepared, complete);
+}
+
+bool prepareCatalogFile(const MessageCatalog &catalog, const QString &fileName,
+    CatalogIoOptions &options, CatalogSaver saver, const SaveRequest &request,
+    PreparedSave *prepared, bool *complete)
+{
+    prepared->discard();
     const bool toStdout = isStandardStream(fileName);
     options.outputDir = QDir(toStdout ? QDir::currentPath() : QFileInfo(fileName).absolutePath());
 
@@ -139,7 +148,7 @@ bool prepareCatalogFile(const MessageCatalog &catalog, const QString &fileName,
     // writer when it had to cut plural forms) still has its output saved; one
     // that refused before writing anything (the TS writer when a text cannot
     // be held) saves nothing, and an earlier file stays.
-    *complete = handler->saver(catalog, buffer, options);
+    *complete = saver(catalog, buffer, options);
     buffer.close();
     if (!*complete && bytes.isEmpty())
         return false;

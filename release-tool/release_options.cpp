@@ -47,6 +47,19 @@ bool setPlaceholderCheck(ReleaseReading &reading, const QString &mode, qsizetype
     return true;
 }
 
+bool setJobs(ReleaseReading &reading, const QString &count, qsizetype index)
+{
+    bool digits = !count.isEmpty() && count.size() <= 6;
+    for (const QChar c : count)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const int jobs = digits ? count.toInt() : 0;
+    if (jobs < 1)
+        return endWith(reading, ReleaseCommand::UsageError);
+    reading.settings->jobs = jobs;
+    reading.settings->optionValuePositions.append(index);
+    return true;
+}
+
 // The options of phrasebake; the usage text shows some of them.
 const CommandLineOption<ReleaseReading> releaseOptions[] = {
     { QLatin1String("-help"), OptionParameter::None, showHelp },
@@ -69,6 +82,9 @@ const CommandLineOption<ReleaseReading> releaseOptions[] = {
             return true;
         } },
     { QLatin1String("-placeholders"), OptionParameter::Required, setPlaceholderCheck },
+    { QLatin1String("-check"), OptionParameter::None,
+        setSetting<&ReleaseSettings::checkOnly, true> },
+    { QLatin1String("-jobs"), OptionParameter::Required, setJobs },
 };
 
 // Every argument that is not understood ends the pass with the usage text.

@@ -5,8 +5,9 @@
 //
 // Arguments are compared exactly. -help (or --help), -version (or
 // --version), an unknown argument beginning with '-' (a lone '-' included),
-// a trailing -phm and a -placeholders without warn or error end the first
-// pass at once; the first of them met decides the outcome.
+// a trailing -phm, a -placeholders without warn or error and a -jobs
+// without a whole number from 1 up end the first pass at once; the first of them met decides the
+// outcome.
 #pragma once
 
 #include <QList>
@@ -35,7 +36,15 @@ struct ReleaseSettings {
     // is refused instead.
     bool phmOutputIsTsFile = false;
     PlaceholderCheck placeholderCheck = PlaceholderCheck::Off;
-    // Positions of the values of -placeholders, which the second pass skips.
+    // -check: every file is compiled and none written; the exit status says
+    // whether all of them compiled (and kept their placeholders, with
+    // -placeholders error).
+    bool checkOnly = false;
+    // -jobs N: at most N threads compile the TS files of the per-file mode
+    // (N >= 1); 0, without -jobs, means one per core.
+    int jobs = 0;
+    // Positions of the values of -placeholders and -jobs, which the second
+    // pass skips.
     QList<qsizetype> optionValuePositions;
 };
 

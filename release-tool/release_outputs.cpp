@@ -1,6 +1,7 @@
 // The outputs of a phrasebake run: naming, checks and the save.
 #include "release-tool/release_outputs.h"
 
+#include "catalog/catalog_file_save.h"
 #include "catalog/catalog_io_options.h"
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
@@ -8,7 +9,7 @@
 #include "fileio/file_identity.h"
 #include "formats/phm/compiled_message_selection.h"
 #include "formats/phm/phm_settings.h"
-#include "formats/phm/php_array_save.h"
+#include "formats/phm/php_array_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,11 @@ struct OutputFile {
 void printError(const QString &text)
 {
     printWarning(QStringLiteral("phrasebake error: ") + text + QLatin1Char('\n'));
+}
+
+void printSaveError(const QString &fileName, const CatalogIoOptions &options)
+{
+    printError(QStringLiteral("cannot save '%1': %2").arg(fileName, options.diagnosticText()));
 }
 
 } // namespace
@@ -162,34 +168,61 @@ bool checkReleaseOutputs(
     return true;
 }
 
-bool saveReleaseOutput(
-    const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
+bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
+    const ReleaseSettings &settings, PreparedRelease *prepared)
 {
     // The writers stay quiet: their report tells what a file on disk holds,
-    // so it is printed after the save, and a failed save prints only why.
-    const PhmSettings quiet { false, settings.ignoreUnfinished };
+    // so it is printed after the commit, and a failed save prints only why.
     CatalogIoOptions options;
-    options.setFormatSettings(quiet);
-    if (!catalog.save(output.phmFileName, options, QStringLiteral("phm"))) {
-        printError(QStringLiteral("cannot save '%1': %2")
-                       .arg(output.phmFileName, options.diagnosticText()));
+    options.setFormatSettings(PhmSettings { false, settings.ignoreUnfinished });
+    SaveRequest request;
+    request.dryRun = settings.checkOnly;
+    prepared->counts = countCompiledMessages(catalog, settings.ignoreUnfinished);
+    // Both files are complete beside their targets before either replaces
+    // its old file, so a failure up to the first commit leaves both old.
+    bool complete = true;
+    if (!prepareCatalogFile(catalog, output.phmFileName, options, QStringLiteral("phm"), request,
+            &prepared->phm, &complete)) {
+        printSaveError(output.phmFileName, options);
+        return false;
+    }
+    if (!output.phpArrayFileName.isEmpty()
+        && !prepareCatalogFile(catalog, output.phpArrayFileName, options, writePhpArrayFile,
+            request, &prepared->phpArray, &complete)) {
+        prepared->phm.discard();
+        printSaveError(output.phpArrayFileName, options);
+        return false;
+    }
+    return true;
+}
+
+bool commitReleaseOutput(
+    PreparedRelease &prepared, const ReleaseOutput &output, const ReleaseSettings &settings)
+{
+    CatalogIoOptions options;
+    if (!commitCatalogFile(prepared.phm, options, nullptr)) {
+        prepared.phpArray.discard();
+        printSaveError(output.phmFileName, options);
         return false;
     }
     if (settings.verbose) {
         CatalogIoOptions report;
         report.setFormatSettings(PhmSettings { true, settings.ignoreUnfinished });
-        reportCompiledMessages(countCompiledMessages(catalog, settings.ignoreUnfinished), report);
+        reportCompiledMessages(prepared.counts, report);
         printWarning(report.diagnosticText());
     }
-
-    if (!output.phpArrayFileName.isEmpty()) {
-        CatalogIoOptions phpOptions;
-        phpOptions.setFormatSettings(quiet);
-        if (!savePhpArrayFile(catalog, output.phpArrayFileName, phpOptions)) {
-            printError(QStringLiteral("cannot save '%1': %2")
-                           .arg(output.phpArrayFileName, phpOptions.diagnosticText()));
-            return false;
-        }
+    if (!output.phpArrayFileName.isEmpty()
+        && !commitCatalogFile(prepared.phpArray, options, nullptr)) {
+        printSaveError(output.phpArrayFileName, options);
+        return false;
     }
     return true;
+}
+
+bool saveReleaseOutput(
+    const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
+{
+    PreparedRelease prepared;
+    return prepareReleaseOutput(catalog, output, settings, &prepared)
+        && (settings.checkOnly || commitReleaseOutput(prepared, output, settings));
 }

@@ -5,6 +5,8 @@
 // catalogue to its files.
 #pragma once
 
+#include "fileio/guarded_save.h"
+#include "formats/phm/compiled_message_selection.h"
 #include "release-tool/release_options.h"
 
 #include <QList>
@@ -56,8 +58,27 @@ QList<ReleaseOutput> releaseOutputsFor(const QStringList &inputs, const ReleaseS
 bool checkReleaseOutputs(const QList<ReleaseOutput> &outputs, const QStringList &inputs,
     const ReleaseSettings &settings);
 
-// Saves the released catalogue to the output's files, the PHM file first,
-// and prints the PHM writer's report after the save. On failure prints
-// "phrasebake error: cannot save '<name>': <diagnostics>" and returns false.
+// The files of one released catalogue made complete beside their targets,
+// none of them replaced yet (PreparedSave); discarded when destroyed.
+struct PreparedRelease {
+    PreparedSave phm;
+    PreparedSave phpArray; // with -phparray
+    CompiledMessageCounts counts; // for the report printed at the commit
+};
+
+// The first step of the save: writes every file of the output beside its
+// target (with -check only compares, writes nothing). On failure prints
+// "phrasebake error: cannot save '<name>': <diagnostics>", takes back what
+// was prepared and returns false; every target is as it was.
+bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
+    const ReleaseSettings &settings, PreparedRelease *prepared);
+
+// The second step: replaces the PHM file, prints the PHM writer's report
+// (when verbose), then replaces the compiled PHP file. On failure prints
+// the error as above and returns false.
+bool commitReleaseOutput(
+    PreparedRelease &prepared, const ReleaseOutput &output, const ReleaseSettings &settings);
+
+// Both steps (with -check the first alone).
 bool saveReleaseOutput(
     const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings);

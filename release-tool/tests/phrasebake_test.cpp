@@ -823,6 +823,40 @@ TEST_F(Phrasebake, PhpArraySaveFailures)
     EXPECT_EQ("de.phm de.phm.php de.ts", listing().toStdString());
 }
 
+// Production loads the compiled file, so a PHM file must never change
+// without it: both are complete beside their targets before either is
+// replaced, and a compiled file that cannot be written leaves both old.
+TEST_F(Phrasebake, PhpArrayFailureKeepsBothFilesOld)
+{
+    writeFile("de.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    ASSERT_EQ(0, run({ "-silent", "-phparray", "de.ts" }).status);
+    const QByteArray earlierPhm = readFile("de.phm");
+    const QByteArray earlierPhp = readFile("de.phm.php");
+    // The PHM file holds only the first forms (about 220 KB), the compiled
+    // file all of them (850 KB).
+    QByteArray messages;
+    for (int i = 0; i < 3000; ++i) {
+        messages += "    <message numerus=\"yes\">\n        <source>Message "
+            + QByteArray::number(i) + "</source>\n        <translation><numerusform>N "
+            + QByteArray::number(i) + "</numerusform><numerusform>"
+            + QByteArray("Nachrichten ").repeated(20) + "</numerusform></translation>\n"
+            + "    </message>\n";
+    }
+    writeFile("de.ts", tsFile("Main", messages));
+    // Files up to 1000 blocks of 512 bytes: room for the PHM file only.
+    const ProgramRun result = runProgram("/bin/sh",
+        { "-c", "trap '' XFSZ; ulimit -f 1000; exec \"$0\" \"$@\"", program(), "-phparray",
+            "de.ts" });
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("Updating 'de.phm'...\n\n"
+              "phrasebake error: cannot save 'de.phm.php': Cannot write de.phm.php: File too "
+              "large\n\n",
+        result.standardError.toStdString());
+    EXPECT_EQ(earlierPhm.toStdString(), readFile("de.phm").toStdString());
+    EXPECT_EQ(earlierPhp.toStdString(), readFile("de.phm.php").toStdString());
+    EXPECT_EQ("de.phm de.phm.php de.ts", listing().toStdString());
+}
+
 // Real PHP on a file compiled from TS: multibyte texts, empty contexts and
 // comments, plural messages and colliding hashes.
 TEST_F(Phrasebake, PhpReadsCompiledFile)

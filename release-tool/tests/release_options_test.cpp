@@ -23,7 +23,9 @@ QString describe(ReleaseCommand command, const ReleaseSettings &settings, const 
                 : settings.placeholderCheck == PlaceholderCheck::Error
                 ? QStringLiteral(" placeholders=error")
                 : QString())
-        + (settings.phpArray ? QStringLiteral(" phparray") : QString());
+        + (settings.phpArray ? QStringLiteral(" phparray") : QString())
+        + (settings.checkOnly ? QStringLiteral(" check") : QString())
+        + (settings.jobs != 0 ? QStringLiteral(" jobs=%1").arg(settings.jobs) : QString());
 }
 
 TEST(ReleaseOptions, ParsesBothPasses)
@@ -107,6 +109,22 @@ TEST(ReleaseOptions, ParsesBothPasses)
             "phparray" },
         { { "-phpArray", "de.ts" },
             "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[de.ts]" },
+        { { "-check", "de.ts", "fr.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=2 files=[de.ts,fr.ts] "
+            "check" },
+        { { "-jobs", "4", "de.ts", "-jobs", "12", "fr.ts" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=2 files=[de.ts,fr.ts] "
+            "jobs=12" },
+        { { "de.ts", "-jobs", "1" },
+            "run verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts] jobs=1" },
+        { { "-jobs", "0", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[0,de.ts]" },
+        { { "-jobs", "+2", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[+2,de.ts]" },
+        { { "-jobs", "many", "de.ts" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=0 files=[many,de.ts]" },
+        { { "de.ts", "-jobs" },
+            "usage verbose=1 nounfinished=0 removeidentical=0 phm=[] count=1 files=[de.ts]" },
     };
     for (const auto &row : rows) {
         const QStringList arguments = QStringList { "phrasebake" } + row.arguments;

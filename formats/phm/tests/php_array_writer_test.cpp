@@ -1,9 +1,9 @@
 // The compiled PHP file: byte-exact output of the writer on catalogues built
 // in code, and the save to a real file when the disk refuses the write.
-#include "formats/phm/php_array_save.h"
 #include "formats/phm/php_array_writer.h"
 #include "formats/phm/tests/test_messages.h"
 
+#include "catalog/catalog_file_save.h"
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "formats/phm/phm_settings.h"
@@ -183,6 +183,18 @@ TEST(PhpArrayWriter, WritesTargetLanguageAndPluralRule)
             compiledFile(row.expected, "", row.plural, digits).toStdString(), bytes.toStdString())
             << row.language.toStdString();
     }
+}
+
+// The compiled file saved as phrasebake saves it: the writer's bytes
+// through the catalogue's save in its two steps.
+bool savePhpArrayFile(
+    const MessageCatalog &catalog, const QString &fileName, CatalogIoOptions &options)
+{
+    PreparedSave prepared;
+    bool complete = true;
+    return prepareCatalogFile(
+               catalog, fileName, options, writePhpArrayFile, SaveRequest(), &prepared, &complete)
+        && commitCatalogFile(prepared, options, nullptr) && complete;
 }
 
 class PhpArraySave : public ::testing::Test {
