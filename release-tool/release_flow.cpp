@@ -4,9 +4,14 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "release-tool/ordered_work.h"
 #include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
 {
@@ -20,26 +25,32 @@ bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
     return true;
 }
 
-bool releaseCatalog(
-    MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
+void cleanForRelease(
+    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings)
 {
-    const QString &outputName = output.phmFileName;
+    // A check updates nothing, so it prints no progress.
+    const bool progress = settings.verbose && !settings.checkOnly;
     {
         // The set points into the catalogue, so it is used up before the
         // catalogue changes again.
         const DuplicateSet duplicates = catalog.collapseDuplicates();
         MessageCatalog::warnDuplicates(outputName, duplicates, settings.verbose);
     }
-    if (settings.verbose)
+    if (progress)
         printWarning(QStringLiteral("Updating '%1'...\n").arg(outputName));
     if (settings.removeIdentical) {
-        if (settings.verbose) {
+        if (progress) {
             printWarning(QStringLiteral("Removing translations equal to source text in '%1'...\n")
                              .arg(outputName));
         }
         catalog.dropIdenticalTranslations();
     }
+}
 
+bool releaseCatalog(
+    MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
+{
+    cleanForRelease(catalog, output.phmFileName, settings);
     return saveReleaseOutput(catalog, output, settings);
 }
 
@@ -49,13 +60,58 @@ bool releaseCatalog(
     return releaseCatalog(catalog, releaseOutputFor({}, outputName, settings), settings);
 }
 
-bool releaseTsFile(const ReleaseOutput &output, const ReleaseSettings &settings)
+namespace {
+
+// One TS file of the per-file mode, made ready on some thread: loaded,
+// cleaned and its files prepared beside their targets.
+struct PerFileRelease {
+    bool prepared = false;
+    PreparedRelease files;
+};
+
+bool prepareTsFile(
+    const ReleaseOutput &output, const ReleaseSettings &settings, PreparedRelease *prepared)
 {
     MessageCatalog catalog;
     if (!loadReleaseInput(catalog, output.inputs.first()))
         return false;
-    return releaseCatalog(catalog, output, settings);
+    cleanForRelease(catalog, output.phmFileName, settings);
+    return prepareReleaseOutput(catalog, output, settings, prepared);
 }
+
+int threadCount(const ReleaseSettings &settings)
+{
+    if (settings.jobs > 0)
+        return settings.jobs;
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The per-file mode: the files are read and compiled on several threads,
+// and replaced in argument order, so that the output and what is printed
+// are those of one file after the other. A real run ends at the first
+// failure, a check goes on to report every file.
+int releasePerFile(const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings)
+{
+    std::vector<PerFileRelease> items(size_t(outputs.size()));
+    bool allReleased = true;
+    const bool finished = runInOrder(
+        int(outputs.size()), threadCount(settings),
+        [&](int i) {
+            PerFileRelease &item = items[size_t(i)];
+            item.prepared = prepareTsFile(outputs.at(i), settings, &item.files);
+        },
+        [&](int i) {
+            // Taken out, so that its memory goes once it is done.
+            PerFileRelease item = std::move(items[size_t(i)]);
+            const bool released = item.prepared
+                && (settings.checkOnly || commitReleaseOutput(item.files, outputs.at(i), settings));
+            allReleased = allReleased && released;
+            return released || settings.checkOnly;
+        });
+    return finished && allReleased ? 0 : 1;
+}
+
+} // namespace
 
 int runRelease(const QStringList &arguments)
 {
@@ -85,17 +141,15 @@ int runRelease(const QStringList &arguments)
     if (settings.placeholderCheck != PlaceholderCheck::Off && !checkPlaceholders(inputs, settings))
         return 1;
 
-    if (settings.phmOutputName.isEmpty()) {
-        for (const ReleaseOutput &output : outputs) {
-            if (!releaseTsFile(output, settings))
-                return 1;
-        }
-        return 0;
-    }
+    if (settings.phmOutputName.isEmpty())
+        return releasePerFile(outputs, settings);
     MessageCatalog combinedCatalog;
+    bool loaded = true;
     for (const QString &fileName : inputs) {
-        if (!loadReleaseInput(combinedCatalog, fileName))
+        // A check reads on to report every file that does not load.
+        loaded = loadReleaseInput(combinedCatalog, fileName) && loaded;
+        if (!loaded && !settings.checkOnly)
             return 1;
     }
-    return releaseCatalog(combinedCatalog, outputs.first(), settings) ? 0 : 1;
+    return loaded && releaseCatalog(combinedCatalog, outputs.first(), settings) ? 0 : 1;
 }

@@ -19,8 +19,12 @@ class MessageCatalog;
 // "phrasebake error: <diagnostics>" and returns false.
 bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName);
 
-// Drops duplicates (and warns about them), optionally translations equal to
-// their source text, and saves the catalogue to the output's files
+// Drops duplicates (and warns about them) and optionally translations equal
+// to their source text, with the progress lines (none with -check).
+void cleanForRelease(
+    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings);
+
+// Cleans the catalogue as above and saves the catalogue to the output's files
 // (saveReleaseOutput). On failure prints "phrasebake error: cannot save ..."
 // and returns false.
 bool releaseCatalog(
@@ -30,11 +34,10 @@ bool releaseCatalog(
 bool releaseCatalog(
     MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings);
 
-// Loads the one TS file of the output into a catalogue of its own and
-// releases it to the output.
-bool releaseTsFile(const ReleaseOutput &output, const ReleaseSettings &settings);
-
 // A whole run on the program's arguments (program name first); returns the
 // exit status. The outputs are checked before any file is read
-// (checkReleaseOutputs).
+// (checkReleaseOutputs). In per-file mode the TS files are compiled on up to
+// -jobs threads and replaced in argument order, so that files, messages and
+// their order are the same for any number of threads. With -check every
+// file is compiled and none written; status 0 when all of them compiled.
 int runRelease(const QStringList &arguments);

@@ -570,6 +570,113 @@ TEST_F(Phrasebake, PhmFileAsInputHasNoLoader)
     QFile::remove(path("x.phm")); // not a PHM file for the check on teardown
 }
 
+// -check compiles every file and writes none; the status says whether all
+// of them compiled, and every failing file is reported.
+TEST_F(Phrasebake, CheckWritesNothing)
+{
+    writeFile("de.ts", exampleTs);
+    writeFile("fr.ts",
+        tsFile("Main",
+            finishedMessage("Help", "Aide") + finishedMessage("%1 of %2", "%2 de")
+                + finishedMessage("Help", "Aide")));
+    writeFile("bad.ts", "<?xml version=\"1.0\"?>\n<TS version=\"2.0\">\n<foo/>\n</TS>\n");
+    const char unchanged[] = "bad.ts de.ts fr.ts";
+    const std::string badError = "phrasebake error: Unexpected tag <foo> at bad.ts:3:6\n\n";
+    const std::string missingError
+        = "phrasebake error: Cannot open missing.ts: No such file or directory\n\n";
+    const struct {
+        QStringList arguments;
+        int status;
+        std::string standardError;
+    } rows[] = {
+        { { "-check", "de.ts" }, 0, "" },
+        { { "-check", "-phparray", "-removeidentical", "de.ts", "fr.ts" }, 0,
+            "Warning: dropping duplicate messages in 'fr.phm':\n\n* Context: Main\n"
+            "* Source: Help\n\n" },
+        { { "-check", "-silent", "de.ts", "-phm", "-" }, 0, "" },
+        { { "-check", "-silent", "bad.ts", "de.ts", "missing.ts" }, 1, badError + missingError },
+        { { "-check", "-silent", "missing.ts", "de.ts", "bad.ts", "-phm", "all.phm" }, 1,
+            missingError + badError },
+        { { "-check", "-silent", "-placeholders", "error", "fr.ts" }, 1,
+            "phrasebake warning: fr.ts: context 'Main': the translation does not keep the "
+            "placeholders of its source text\n"
+            "    source text: \"%1 of %2\" (placeholders %1 %2)\n"
+            "    translation: \"%2 de\" (placeholders %2)\n\n"
+            "phrasebake error: 1 translation(s) do not keep the placeholders of their source "
+            "texts; nothing is written\n\n" },
+        { { "-check", "de.ts", "./de.ts20" }, 1,
+            "phrasebake error: 'de.ts' and './de.ts20' would both be written to './de.phm'\n\n" },
+    };
+    for (const auto &row : rows) {
+        const std::string arguments = row.arguments.join(' ').toStdString();
+        const ProgramRun result = run(row.arguments);
+        EXPECT_EQ(row.status, result.status) << arguments;
+        EXPECT_EQ(row.standardError, result.standardError.toStdString()) << arguments;
+        EXPECT_EQ("", result.standardOutput.toStdString()) << arguments;
+        EXPECT_EQ(unchanged, listing().toStdString()) << arguments;
+    }
+}
+
+// Per-file mode on several threads: the same files, the same messages in
+// the same order, and the same stop at the first failure, for any -jobs.
+TEST_F(Phrasebake, JobsGiveTheSameRunForAnyCount)
+{
+    QStringList inputs;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        const QString name = QStringLiteral("f%1.ts").arg(i, 2, 10, QLatin1Char('0'));
+        // Every file warns: a duplicate message, and every third an unknown
+        // codec.
+        QByteArray ts = tsFile("Main",
+            finishedMessage("Help " + number, "Hilfe " + number)
+                + finishedMessage("Help " + number, "Hilfe " + number));
+        if (i % 3 == 0)
+            ts.replace("<context>", "<defaultcodec>Bogus</defaultcodec>\n<context>");
+        writeFile(name, ts);
+        inputs.append(name);
+    }
+    writeFile("bad.ts", "<?xml version=\"1.0\"?>\n<TS version=\"2.0\">\n<foo/>\n</TS>\n");
+    QStringList failing = inputs;
+    failing.insert(5, QStringLiteral("bad.ts"));
+
+    struct Outcome {
+        int status;
+        std::string standardError;
+        std::string files; // every file of the directory with its bytes
+    };
+    const auto outcomeOf = [&](const QStringList &arguments) {
+        const ProgramRun result = run(arguments);
+        Outcome outcome { result.status, result.standardError.toStdString(), {} };
+        for (const QString &name : QDir(path(".")).entryList(QDir::Files, QDir::Name)) {
+            outcome.files += name.toStdString() + ": " + readFile(name).toStdString() + "\n";
+            if (name.endsWith(QLatin1String(".php")) || name.endsWith(QLatin1String(".phm")))
+                QFile::remove(path(name));
+        }
+        return outcome;
+    };
+    for (const QStringList &run :
+        { QStringList { "-phparray" } + inputs, QStringList { "-silent" } + failing }) {
+        const Outcome one = outcomeOf(QStringList { "-jobs", "1" } + run);
+        for (const QStringList &jobs :
+            { QStringList { "-jobs", "2" }, QStringList { "-jobs", "16" }, QStringList() }) {
+            const std::string arguments = (jobs + run).join(' ').toStdString();
+            const Outcome many = outcomeOf(jobs + run);
+            EXPECT_EQ(one.status, many.status) << arguments;
+            EXPECT_EQ(one.standardError, many.standardError) << arguments;
+            EXPECT_EQ(one.files, many.files) << arguments;
+        }
+    }
+    // The failing run stopped at bad.ts: the PHM files of the five before
+    // it and none after.
+    const Outcome stopped = outcomeOf(QStringList { "-jobs", "4", "-silent" } + failing);
+    EXPECT_EQ(1, stopped.status);
+    for (int i = 0; i < 12; ++i) {
+        const std::string phm
+            = QStringLiteral("f%1.phm: ").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+        EXPECT_EQ(i < 5, stopped.files.find(phm) != std::string::npos) << phm;
+    }
+}
+
 // A PHM file that would get the same bytes is left alone.
 TEST_F(Phrasebake, UnchangedOutputKeepsInodeAndTime)
 {
