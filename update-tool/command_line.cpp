@@ -3,6 +3,7 @@
 
 #include "catalog/format_registry.h"
 #include "catalog/warning_channel.h"
+#include "command-line/job_count.h"
 #include "command-line/option_table.h"
 
 #include "phrase_version.h"
@@ -127,6 +128,13 @@ bool setLocations(UpdateReading &reading, const QString &style, qsizetype)
     return failWith(reading, QStringLiteral("Invalid parameter passed to -locations."));
 }
 
+bool setJobs(UpdateReading &reading, const QString &count, qsizetype)
+{
+    if (!parseJobCount(count, &reading.request->jobs))
+        return failWith(reading, QStringLiteral("Invalid parameter passed to -jobs."));
+    return true;
+}
+
 bool addExcludePattern(UpdateReading &reading, const QString &text, qsizetype)
 {
     UpdateRequest &request = *reading.request;
@@ -171,6 +179,7 @@ const CommandLineOption<UpdateReading> updateOptions[] = {
     { QLatin1String("-disable-heuristic"), OptionParameter::Required, disableHeuristic },
     { QLatin1String("-locations"), OptionParameter::Required, setLocations },
     { QLatin1String("-exclude"), OptionParameter::Required, addExcludePattern },
+    { QLatin1String("-jobs"), OptionParameter::Required, setJobs },
     { QLatin1String("-ts"), OptionParameter::None,
         [](UpdateReading &reading, const QString &, qsizetype) {
             reading.tsMode = true;

@@ -1,20 +1,98 @@
 // Extraction of the messages of all source pairs into one catalogue.
+//
+// With several jobs each pair is read, decoded and scanned on a worker into a
+// catalogue of its own, with its warnings held in a buffer; the calling
+// thread then takes the pairs in list order, prints their warnings and
+// merges their messages occurrence by occurrence, so that the catalogue and
+// standard error come out as from the one-thread loop.
 #include "update-tool/extract_sources.h"
 
 #include "catalog/warning_channel.h"
 #include "formats/php/php_settings.h"
+#include "update-tool/parallel_work.h"
 
-bool extractSources(
-    const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options)
+#include <vector>
+
+namespace {
+
+const QString phpFormat = QStringLiteral("php");
+
+// Loads the pair into catalogue, PHP file first; false when a file could not
+// be read.
+bool loadPair(const SourcePair &pair, MessageCatalog &catalog, CatalogIoOptions &options)
 {
     bool complete = true;
-    const QString format = QStringLiteral("php");
-    for (const SourcePair &pair : pairs) {
-        options.setFormatSettings(PhpSettings());
-        if (!pair.phpFile.isEmpty())
-            complete &= extracted.load(pair.phpFile, options, format);
-        if (!pair.templateFile.isEmpty())
-            complete &= extracted.load(pair.templateFile, options, format);
+    options.setFormatSettings(PhpSettings());
+    if (!pair.phpFile.isEmpty())
+        complete &= catalog.load(pair.phpFile, options, phpFormat);
+    if (!pair.templateFile.isEmpty())
+        complete &= catalog.load(pair.templateFile, options, phpFormat);
+    return complete;
+}
+
+// What one pair gave on a worker.
+struct PairExtraction {
+    MessageCatalog messages;
+    QByteArray warnings;
+    QStringList diagnostics;
+    bool complete = true;
+};
+
+// Merges the messages of one pair as their occurrences were merged into it:
+// the first with the joined extra comments and the plural mark, then each
+// further location alone. Two pairs never share a file, so no location of
+// the pair is known to the catalogue yet.
+void mergePair(const MessageCatalog &pair, MessageCatalog &extracted)
+{
+    for (const CatalogMessage &message : pair.messages()) {
+        CatalogMessage occurrence = message;
+        occurrence.setExtraLocations({});
+        extracted.addOrMerge(occurrence);
+        if (message.extraLocations().isEmpty())
+            continue;
+        occurrence.setExtraComment(QString());
+        occurrence.setPlural(false);
+        for (const SourceLocation &location : message.extraLocations()) {
+            occurrence.setLocations({ location });
+            extracted.addOrMerge(occurrence);
+        }
+    }
+    // Every loader that ran selected its codec.
+    static const QByteArray untouchedCodec = MessageCatalog().codecName();
+    if (pair.codecName() != untouchedCodec)
+        extracted.selectCodec(pair.codecName());
+}
+
+} // namespace
+
+bool extractSources(
+    const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options, int jobs)
+{
+    bool complete = true;
+    const int threadCount = resolvedJobCount(jobs);
+    if (threadCount <= 1 || pairs.size() <= 1) {
+        for (const SourcePair &pair : pairs)
+            complete &= loadPair(pair, extracted, options);
+    } else {
+        // Slots of consumed pairs are emptied, so that memory holds only the
+        // pairs in flight.
+        std::vector<PairExtraction> results(size_t(pairs.size()));
+        const auto produce = [&](qsizetype i) {
+            PairExtraction &result = results[size_t(i)];
+            WarningBuffer warnings;
+            CatalogIoOptions pairOptions;
+            result.complete = loadPair(pairs.at(i), result.messages, pairOptions);
+            result.warnings = warnings.takeText();
+            result.diagnostics = std::move(pairOptions.diagnostics);
+        };
+        const auto consume = [&](qsizetype i) {
+            PairExtraction result = std::move(results[size_t(i)]);
+            printCollectedWarnings(result.warnings);
+            mergePair(result.messages, extracted);
+            options.diagnostics += result.diagnostics;
+            complete &= result.complete;
+        };
+        runInOrder(pairs.size(), threadCount, 4 * qsizetype(threadCount), produce, consume);
     }
     const QString diagnostics = options.diagnosticText();
     if (!diagnostics.isEmpty())

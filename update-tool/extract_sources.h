@@ -12,6 +12,8 @@
 // Loads every pair, PHP file first, into the catalogue through the "php"
 // loader, each pair starting without a default context. The collected load
 // diagnostics (unreadable files) are printed once at the end. False when
-// some file could not be read.
-bool extractSources(
-    const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options);
+// some file could not be read. The pairs are read and scanned on up to jobs
+// threads (0: every core); the catalogue, the warnings and their order are
+// the same for every number.
+bool extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
+    CatalogIoOptions &options, int jobs = 0);

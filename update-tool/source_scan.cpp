@@ -2,20 +2,21 @@
 #include "update-tool/source_scan.h"
 
 #include "catalog/warning_channel.h"
+#include "update-tool/parallel_work.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,88 +75,102 @@ void dropExcludedEntries(DirectoryListing &listing, const QString &directory,
     });
 }
 
-// Qt's listing leaves out names that are not valid UTF-8, as no QString
-// could name them again. Those of directories and PHP files are found here,
-// so that they do not vanish without a word. Names of plain ASCII, the
-// common case, are passed over at once.
-void noteUndecodableNames(const QString &directory, const QString &prefix, QStringList &names)
+// The type of an entry as the listing gives it, asked of the file system
+// only where the listing does not say (DT_UNKNOWN).
+enum class EntryType { Directory, File, Other, Gone };
+
+EntryType entryType(DIR *stream, const dirent *entry)
 {
-    DIR *stream = ::opendir(QFile::encodeName(directory).constData());
-    if (!stream)
-        return;
-    while (const dirent *entry = ::readdir(stream)) {
-        const QByteArrayView name(entry->d_name);
-        if (name.startsWith('.')
-            || std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; }))
-            continue;
-        const bool candidate = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN
-            || name.toByteArray().toLower().endsWith(".php");
-        const QString decoded = QFile::decodeName(name.toByteArray());
-        if (candidate && QFile::encodeName(decoded) != name)
-            names.append(prefix + decoded);
+    switch (entry->d_type) {
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_REG:
+        return EntryType::File;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryType::Other; // links, devices, sockets, FIFOs
     }
-    ::closedir(stream);
+    struct stat status;
+    if (::fstatat(::dirfd(stream), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryType::Gone;
+    if (S_ISDIR(status.st_mode))
+        return EntryType::Directory;
+    return S_ISREG(status.st_mode) ? EntryType::File : EntryType::Other;
 }
 
-// Lists one directory; prints nothing, so that it can run on any thread.
+bool isAscii(QByteArrayView name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Lists one directory with one pass of readdir, taking the entry types from
+// the listing; prints nothing, so that it can run on any thread. Hidden
+// entries stay out. Links and other entries that are neither files nor
+// directories are only noted as possible templates. A name that is not
+// valid UTF-8 could never be named again by a QString: those of directories
+// and PHP files are noted as unreachable (in name order, as they are
+// reported), so that they do not vanish without a word.
 DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTemplates)
 {
     DirectoryListing listing;
-    const QFileInfo directoryInfo(canonicalPath);
+    const QByteArray encodedPath = QFile::encodeName(canonicalPath);
     // A directory that cannot be read lists as empty without telling why.
-    if (!directoryInfo.isReadable() || !directoryInfo.isExecutable()) {
+    DIR *stream = ::access(encodedPath.constData(), R_OK | X_OK) == 0
+        ? ::opendir(encodedPath.constData())
+        : nullptr;
+    if (!stream) {
         listing.listable = false;
         return listing;
     }
-    // Hidden entries stay out. Links and system entries are listed only to be
-    // noted as possible templates; the "*.php" test is made here on the names
-    // rather than by QDir's wildcard expressions.
-    const QDir::Filters filter = noteOtherTemplates
-        ? QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot
-        : QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot;
     const QString prefix = childPrefix(canonicalPath);
-    QDirIterator it(canonicalPath, filter);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        QString name = info.fileName();
-        if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
+    while (const dirent *entry = ::readdir(stream)) {
+        const QByteArrayView encodedName(entry->d_name);
+        if (encodedName.startsWith('.'))
+            continue;
+        const EntryType type = entryType(stream, entry);
+        if (type == EntryType::Gone)
+            continue;
+        QString name = QFile::decodeName(encodedName.toByteArray());
+        if (!isAscii(encodedName) && QFile::encodeName(name) != encodedName) {
+            if (type == EntryType::Directory
+                || encodedName.toByteArray().toLower().endsWith(".php"))
+                listing.unreachable.append(prefix + name);
+            continue;
+        }
+        if (type == EntryType::Other) {
             if (noteOtherTemplates && name.endsWith(templateSuffix))
                 listing.otherTemplates.append(prefix + name);
             continue;
         }
-        const bool isDirectory = info.isDir();
+        const bool isDirectory = type == EntryType::Directory;
         if (isDirectory || name.endsWith(QLatin1String(".php"), Qt::CaseInsensitive))
             listing.entries.push_back({ std::move(name), isDirectory });
     }
-    noteUndecodableNames(canonicalPath, prefix, listing.unreachable);
+    ::closedir(stream);
     std::sort(listing.entries.begin(), listing.entries.end(),
         [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+    std::sort(listing.unreachable.begin(), listing.unreachable.end());
     return listing;
 }
 
-// Lists the whole tree, one level of directories at a time, spread over a
-// few threads: listing is mostly waiting for the file system. The order of
-// the result and every warning come from the sequential walk afterwards.
+// Lists the whole tree, one level of directories at a time, spread over up
+// to jobs threads: listing is mostly waiting for the file system. The order
+// of the result and every warning come from the sequential walk afterwards.
 QHash<QString, DirectoryListing> listTree(
-    const QString &root, bool noteOtherTemplates, const ExcludePatterns &excluded)
+    const QString &root, bool noteOtherTemplates, const ExcludePatterns &excluded, int jobs)
 {
     const QString rootPrefix = childPrefix(root);
     QHash<QString, DirectoryListing> listings;
-    QThreadPool pool;
     QStringList level(root);
     while (!level.isEmpty()) {
         std::vector<DirectoryListing> results(size_t(level.size()));
-        std::atomic<int> next { 0 };
-        auto work = [&] {
-            for (int i; (i = next++) < level.size();)
-                results[size_t(i)] = listDirectory(level.at(i), noteOtherTemplates);
-        };
-        const int helpers = int(qMin(qsizetype(pool.maxThreadCount()), level.size() / 8));
-        for (int i = 0; i < helpers; ++i)
-            pool.start(work);
-        work();
-        pool.waitForDone();
+        // A thread for every eight directories at most: a small level is not
+        // worth starting threads for.
+        const int threads = int(qMin(qsizetype(resolvedJobCount(jobs)), 1 + level.size() / 8));
+        runEach(level.size(), threads, [&](qsizetype i) {
+            results[size_t(i)] = listDirectory(level.at(i), noteOtherTemplates);
+        });
 
         QStringList nextLevel;
         for (int i = 0; i < level.size(); ++i) {
@@ -216,11 +231,11 @@ bool walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListin
 } // namespace
 
 bool scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates,
-    const ExcludePatterns &excluded)
+    const ExcludePatterns &excluded, int jobs)
 {
     const QString canonical = canonicalRoot(directory);
-    return walkTree(
-        canonical, listTree(canonical, otherTemplates != nullptr, excluded), files, otherTemplates);
+    return walkTree(canonical, listTree(canonical, otherTemplates != nullptr, excluded, jobs),
+        files, otherTemplates);
 }
 
 void dropExcludedFiles(const QString &directory, const ExcludePatterns &excluded,

@@ -27,9 +27,11 @@
 // is then false (the scan is incomplete). When otherTemplates is given, it
 // receives the paths of the entries ending in ".html.php" that are not taken
 // (links, devices), so that buildSourcePairs need not look at the disk for
-// every file; excluded templates count among those entries.
+// every file; excluded templates count among those entries. Directories are
+// listed on up to jobs threads (0: every core), with the same result and
+// warnings for every number.
 bool scanSourceTree(const QString &directory, QStringList &files,
-    QSet<QString> *otherTemplates = nullptr, const ExcludePatterns &excluded = {});
+    QSet<QString> *otherTemplates = nullptr, const ExcludePatterns &excluded = {}, int jobs = 0);
 
 // Removes from files, found by scanSourceTree below directory, those that the
 // patterns exclude, as if the scan had been made with them; the templates

@@ -78,7 +78,7 @@ int runUpdateTool(const QStringList &arguments)
     // After all arguments, so that every -exclude applies wherever it stands.
     if (!request.sourceDirectory.isEmpty()
         && !scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates,
-            request.excludePatterns))
+            request.excludePatterns, request.jobs))
         request.scanIncomplete = true;
     if (request.sourceDirectory.isEmpty())
         request.flags |= UpdateFlag::NoSourcePath;
@@ -87,7 +87,7 @@ int runUpdateTool(const QStringList &arguments)
     const bool allNameable = dropUnnameableSources(pairs);
     MessageCatalog extracted;
     CatalogIoOptions loadOptions;
-    const bool extractedAll = extractSources(pairs, extracted, loadOptions);
+    const bool extractedAll = extractSources(pairs, extracted, loadOptions, request.jobs);
     // Messages of sources that could not be read look deleted; they become
     // obsolete, which keeps their translations, but are never dropped.
     const bool incomplete = request.scanIncomplete || !extractedAll || !allNameable;

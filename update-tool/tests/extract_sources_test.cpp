@@ -1,6 +1,7 @@
 // extractSources must give exactly what loading every pair into one catalogue
 // one file after another gives (each occurrence merged with addOrMerge),
-// only faster; these tests compare the two on generated source trees.
+// only faster and on any number of threads; these tests compare the two on
+// generated source trees.
 #include "update-tool/extract_sources.h"
 
 #include "formats/php/php_settings.h"
@@ -51,17 +52,21 @@ void expectSameExtraction(const QString &root)
     const MessageCatalog expected = extractOneByOne(pairs, plainOptions);
     const QByteArray expectedWarnings = plainCapture.finish();
 
-    CatalogIoOptions options;
-    MessageCatalog extracted;
-    StderrCapture capture;
-    extractSources(pairs, extracted, options);
-    const QByteArray warnings = capture.finish();
+    // One thread, two, and every core.
+    for (const int jobs : { 1, 2, 0 }) {
+        SCOPED_TRACE(jobs);
+        CatalogIoOptions options;
+        MessageCatalog extracted;
+        StderrCapture capture;
+        extractSources(pairs, extracted, options, jobs);
+        const QByteArray warnings = capture.finish();
 
-    EXPECT_EQ(dumpMessages(extracted), dumpMessages(expected));
-    EXPECT_EQ(dumpAttributes(extracted), dumpAttributes(expected));
-    // The scanner's warnings, then the load diagnostics once.
-    const QByteArray diagnostics = plainOptions.diagnosticText().toLocal8Bit();
-    EXPECT_EQ(warnings, expectedWarnings + (diagnostics.isEmpty() ? "" : diagnostics + "\n"));
+        EXPECT_EQ(dumpMessages(extracted), dumpMessages(expected));
+        EXPECT_EQ(dumpAttributes(extracted), dumpAttributes(expected));
+        // The scanner's warnings, then the load diagnostics once.
+        const QByteArray diagnostics = plainOptions.diagnosticText().toLocal8Bit();
+        EXPECT_EQ(warnings, expectedWarnings + (diagnostics.isEmpty() ? "" : diagnostics + "\n"));
+    }
 }
 
 TEST(ExtractSources, MergesOccurrencesLikeAddOrMerge)

@@ -1,0 +1,29 @@
+// Work spread over threads for the scan: the directory listing and the
+// extraction of the source files.
+//
+// Threads are plain std::threads synchronised by std::mutex and
+// std::condition_variable, which ThreadSanitizer sees through; the work
+// functions must touch only what their index owns until the call that hands
+// the result over. jobs is a thread count as -jobs gives it; 0 means every
+// core.
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+// The number of threads that jobs asks for: itself when positive, else the
+// number of cores (at least 1).
+int resolvedJobCount(int jobs);
+
+// Runs work(i) for every i in [0, count) on up to jobs threads, the calling
+// thread among them, and returns when all are done.
+void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &work);
+
+// Runs produce(i) for every i in [0, count) on up to jobs threads of its own
+// and consume(i) on the calling thread in ascending order of i, each as soon
+// as produce(i) is done and consume(i - 1) has returned. At most window
+// indexes are produced ahead of the one consumed next, so that results in
+// flight stay few. With one job both run on the calling thread, alternately.
+void runInOrder(qsizetype count, int jobs, qsizetype window,
+    const std::function<void(qsizetype)> &produce, const std::function<void(qsizetype)> &consume);
