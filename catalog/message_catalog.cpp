@@ -93,6 +93,13 @@ void MessageCatalog::setMessages(const QList<CatalogMessage> &messages)
 
 void MessageCatalog::selectCodec(const QByteArray &name)
 {
+    // The PHP loader selects UTF-8 for every source file, on many threads at
+    // once; Qt's codec registry would take its one lock for each of them.
+    static const QByteArray utf8 = QTextCodec::codecForName("UTF-8")->name();
+    if (name == utf8) {
+        m_codecName = utf8;
+        return;
+    }
     if (QTextCodec *codec = QTextCodec::codecForName(name)) {
         m_codecName = codec->name();
         return;

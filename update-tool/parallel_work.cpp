@@ -44,15 +44,19 @@ void runInOrder(qsizetype count, int jobs, qsizetype window,
         return;
     }
     window = std::max(window, threadCount);
+    // The first index is produced here before any worker starts, so that
+    // state made on first use (Qt's codec tables, say) is made on one thread
+    // and only read by the others.
+    produce(0);
     // The counters and marks are atomics, so that a thread takes the mutex
     // only to sleep or to wake a sleeper: with many small files a mutex
     // taken for every one of them costs more than the files.
-    std::atomic<qsizetype> nextToProduce { 0 };
+    std::atomic<qsizetype> nextToProduce { 1 };
     std::atomic<qsizetype> nextToConsume { 0 };
     std::atomic<int> workersWaiting { 0 };
     std::unique_ptr<std::atomic<bool>[]> produced(new std::atomic<bool>[size_t(count)]);
     for (qsizetype i = 0; i < count; ++i)
-        produced[size_t(i)] = false;
+        produced[size_t(i)] = i == 0;
     std::mutex mutex;
     std::condition_variable resultReady;
     std::condition_variable roomFree;

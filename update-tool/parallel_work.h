@@ -21,8 +21,9 @@ int resolvedJobCount(int jobs);
 void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &work);
 
 // Runs produce(i) for every i in [0, count) on up to jobs threads of its own
-// and consume(i) on the calling thread in ascending order of i, each as soon
-// as produce(i) is done and consume(i - 1) has returned. At most window
+// (produce(0) on the calling thread, before they start) and consume(i) on
+// the calling thread in ascending order of i, each as soon as produce(i) is
+// done and consume(i - 1) has returned. At most window
 // indexes are produced ahead of the one consumed next, so that results in
 // flight stay few. With one job both run on the calling thread, alternately.
 void runInOrder(qsizetype count, int jobs, qsizetype window,
