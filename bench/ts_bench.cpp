@@ -9,6 +9,9 @@
 // path alone on bytes already in memory, and writing the catalogue back as
 // TS 2.0 to a device that discards the bytes; all in bytes per second of the
 // document.
+// Always, on generated documents: reading a TS element that carries 100k,
+// 200k and 400k attributes with readTsFile; the time must grow linearly (a
+// hostile file must not take hours).
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_fast_reader.h"
@@ -154,6 +157,22 @@ void writeTs(benchmark::State &state, const QByteArray &document)
         = double(written) / double(state.iterations()) / double(document.size());
 }
 
+// A TS element with count attributes a0="v", a1="v", ... and nothing inside.
+QByteArray manyAttributesDocument(qint64 count)
+{
+    QByteArray document = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS";
+    for (qint64 i = 0; i < count; ++i)
+        document += " a" + QByteArray::number(i) + "=\"v\"";
+    document += "></TS>\n";
+    return document;
+}
+
+void readTsManyAttributes(benchmark::State &state)
+{
+    readTsWith(state, manyAttributesDocument(state.range(0)), readTsFile);
+    state.SetComplexityN(state.range(0));
+}
+
 long peakRssKilobytes()
 {
     rusage usage {};
@@ -200,10 +219,15 @@ int main(int argc, char **argv)
                                   .split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (files.isEmpty()) {
         std::fprintf(stderr,
-            "Set TS_BENCH_FILES to one or more TS files separated by ':', or "
-            "run ts_bench --peak-memory FILE.\n");
-        return 1;
+            "Set TS_BENCH_FILES to one or more TS files separated by ':' to measure them "
+            "too, or run ts_bench --peak-memory FILE.\n");
     }
+    benchmark::RegisterBenchmark("ReadTsManyAttributes", readTsManyAttributes)
+        ->Arg(100000)
+        ->Arg(200000)
+        ->Arg(400000)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
     for (const QString &file : files) {
         // Each registration keeps its own (shared) copy of the bytes.
         const QByteArray document = readWholeFile(file);

@@ -4,6 +4,8 @@
 // validated as it is met, so a document that is not valid UTF-8 is given up.
 #include "formats/ts/ts_fast_xml.h"
 
+#include "formats/ts/ts_repeated_names.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -341,6 +343,7 @@ bool Scanner::scanAttributeValue(Attribute &attribute)
 
 Scanner::Token Scanner::scanStartTag()
 {
+    constexpr qsizetype directlyCompared = 16;
     ++m_p; // '<'
     if (!scanName(m_name))
         return Token::GiveUp;
@@ -376,14 +379,22 @@ Scanner::Token Scanner::scanStartTag()
             return Token::GiveUp;
         if (!scanAttributeValue(attribute))
             return Token::GiveUp;
-        for (const Attribute &earlier : m_attributes) {
-            if (earlier.name.size() == attribute.name.size()
-                && std::memcmp(earlier.name.begin, attribute.name.begin, attribute.name.size())
-                    == 0)
-                return Token::GiveUp;
+        // A few attributes are compared with each other directly, many
+        // at the end of the tag (in linear time).
+        if (m_attributes.size() < directlyCompared) {
+            for (const Attribute &earlier : m_attributes) {
+                if (earlier.name.size() == attribute.name.size()
+                    && std::memcmp(
+                           earlier.name.begin, attribute.name.begin, size_t(attribute.name.size()))
+                        == 0)
+                    return Token::GiveUp;
+            }
         }
         m_attributes.append(attribute);
     }
+    if (m_attributes.size() > directlyCompared
+        && hasRepeatedName(m_attributes.constData(), m_attributes.size()))
+        return Token::GiveUp;
     m_open.append(m_name);
     return Token::Start;
 }

@@ -29,6 +29,15 @@ QByteArray message(const QByteArray &inside, const QByteArray &attributes = QByt
     return "    <message" + attributes + ">\n        " + inside + "\n    </message>";
 }
 
+// Attributes a0="v" to a<count-1>="v", then the given ones.
+QByteArray manyAttributes(int count, const QByteArray &more = QByteArray())
+{
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"v\"";
+    return attributes + more;
+}
+
 struct SubsetRow {
     const char *what;
     QByteArray document;
@@ -90,6 +99,13 @@ TEST(TsFastReader, SubsetEdges)
         { "attribute with less-than", withMessage("", message("", " id=\"a<b\"")), false },
         { "attribute with greater-than", withMessage("", message("", " id=\"a>b\"")), true },
         { "duplicate attribute", withMessage("", message("", " id=\"a\" id=\"b\"")), false },
+        // Beyond a few attributes names are checked another way.
+        { "many attributes", withMessage("", message("", manyAttributes(5000, " id=\"x\""))),
+            true },
+        { "duplicate among many attributes",
+            withMessage("", message("", manyAttributes(5000, " a4321=\"w\""))), false },
+        { "duplicate among a few attributes",
+            withMessage("", message("", manyAttributes(16, " a0=\"w\""))), false },
         { "attributes without space", withMessage("", message("", " id=\"a\"numerus=\"yes\"")),
             false },
         { "namespace declaration", "<TS xmlns=\"urn:x\"></TS>", false },
