@@ -7,10 +7,10 @@
 // the next message starts. A line with a leading sign is relative to the last
 // line of the same file (line="+3", line="-2"); a location without a line is
 // line -1. A line that does not parse, an absolute line outside the range of
-// int, and a relative line that resolves beyond that range add nothing and
-// change nothing. The last location with a line decides the
-// document's location style; one without a line makes it relative only while
-// no location with a line has decided it.
+// int, and a relative line that resolves below 1 or beyond that range add
+// nothing and change nothing (a negative line would drift on every rewrite). The last location with
+// a line decides the document's location style; one without a line makes it relative only while no
+// location with a line has decided it.
 #pragma once
 
 #include "catalog/catalog_message.h"

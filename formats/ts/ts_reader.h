@@ -8,8 +8,9 @@
 // user data and extra-<key> elements. Locations may be absolute
 // (line="12") or relative to the previous line of the same file
 // (line="+3", line="-2"); a location without a file name continues the
-// message's current file. Control characters (U+0000 included) arrive as
-// <byte value="x1b"/>, in texts and context names alike.
+// message's current file. A line that does not parse, or a relative one that
+// comes out below 1, adds no location (ts_locations.h). Control characters (U+0000 included) arrive
+// as <byte value="x1b"/>, in texts and context names alike.
 //
 // The reader is strict and streams the document once. The first element,
 // text, entity or processing instruction that the format does not allow where

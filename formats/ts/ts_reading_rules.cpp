@@ -44,7 +44,7 @@ LineAttribute parseLineAttribute(QStringView text)
 bool relativeLine(int lastLine, qint64 difference, int *line)
 {
     const qint64 sum = qint64(lastLine) + difference;
-    if (!fitsInt(sum))
+    if (sum < 1 || !fitsInt(sum))
         return false;
     *line = int(sum);
     return true;

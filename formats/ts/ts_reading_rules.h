@@ -26,7 +26,8 @@ struct LineAttribute {
 LineAttribute parseLineAttribute(QStringView text);
 
 // The line that a relative difference gives after the last line of a file;
-// false when the sum is outside the range of int (summed in 64 bits).
+// false when the sum (taken in 64 bits) is below 1, where no line of a file
+// is, or beyond the range of int.
 bool relativeLine(int lastLine, qint64 difference, int *line);
 
 // The attributes of a message element: numerus="yes" makes it plural,

@@ -120,11 +120,21 @@ TEST(TsReader, Elements)
           "<source>a</source></message>"
           "<message><location line=\"+1\"/><source>b</source></message></context>",
             "C|a||finished|[]|a.php:1 b.php:2 b.php:5\nC|b||finished|[]|a.php:2\n", 1 },
-        // Relative sums beyond the range of a line add nothing.
+        // Relative sums beyond the range of a line or below 1 add nothing
+        // and leave the line map as it was.
         { "<context><name>C</name><message><location filename=\"a.php\" "
           "line=\"+2147483647\"/><location line=\"+1\"/><location line=\"-4294967295\"/>"
           "<source>a</source></message></context>",
-            "C|a||finished|[]|a.php:2147483647 a.php:-2147483648\n", 1 },
+            "C|a||finished|[]|a.php:2147483647\n", 1 },
+        { "<context><name>C</name><message><location filename=\"a.php\" line=\"-2\"/>"
+          "<location line=\"+0\"/><location line=\"+3\"/><location line=\"-3\"/>"
+          "<location line=\"-2\"/><location line=\"+4\"/><source>a</source></message>"
+          "</context>",
+            "C|a||finished|[]|a.php:3 a.php:1 a.php:5\n", 1 },
+        // An invalid line leaves the style to the locations before it.
+        { "<context><name>C</name><message><location filename=\"a.php\" line=\"4\"/>"
+          "<location line=\"-1\"/><source>a</source></message></context>",
+            "C|a||finished|[]|a.php:4\n", 2 },
         // Zero is U+0000; a value that does not parse gives nothing.
         { "<context><name>C</name><message><source>a<byte value=\"x7\"/>b<byte value=\"x0\"/>"
           "<byte value=\"9\"/><byte value=\"bad\"/><byte value=\"x1F600\"/><byte value=\"0\"/>"

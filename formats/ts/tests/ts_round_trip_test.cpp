@@ -281,7 +281,7 @@ TEST(TsRoundTrip, LargeCatalogueAcrossBufferFlushes)
         CatalogMessage message = sampleMessage(QStringLiteral("Context %1").arg(i % 37),
             QStringLiteral("Message \u00e9 %1 & more").arg(i),
             { QStringLiteral("\U0001F600 %1").arg(i) }, MessageState::Unfinished);
-        message.addLocation(QStringLiteral("src/file%1.php").arg(i % 11), i % 500);
+        message.addLocation(QStringLiteral("src/file%1.php").arg(i % 11), 1 + i % 500);
         original.append(message);
     }
     CatalogIoOptions options;

@@ -1,0 +1,1 @@
+<TS><context><name></name><message><location filename="a.php" line="-2"/></message><message><location filename="a.php" line="-3"/></message><message><location filename="b.php" line="3"/></message></context></TS>
