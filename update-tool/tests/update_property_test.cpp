@@ -1,7 +1,7 @@
 // Properties of whole phrasegrab runs, checked on the real program: no
 // translation is ever lost, whatever happens to the sources between runs;
 // calls that share a line keep their own translations; and a rerun without
-// source changes leaves the TS file as it is.
+// source changes leaves the TS file as it is. A PO file gets the same merge.
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
 #include "tests/support/program_tree.h"
@@ -266,10 +266,14 @@ TEST_F(UpdateProperties, NothingIsLostWhateverTheSourcesDo)
         } else {
             writeGeneratedTree(source, seed);
         }
+        // A PO file beside the TS file gets the same merge in the same runs.
         const QString ts = tree + QStringLiteral("/ts/de.ts");
+        const QString po = tree + QStringLiteral("/ts/de.po");
+        const QStringList files = { ts, po };
         QDir().mkpath(path(tree + QStringLiteral("/ts")));
-        ASSERT_EQ(run({ "-silent", source, "-ts", path(ts) }).status, 0) << seed;
-        translateAll(ts);
+        ASSERT_EQ(run({ "-silent", source, "-ts", path(ts), path(po) }).status, 0) << seed;
+        for (const QString &file : files)
+            translateAll(file);
 
         SourceEditor editor(source, seed);
         QStringList history;
@@ -278,24 +282,35 @@ TEST_F(UpdateProperties, NothingIsLostWhateverTheSourcesDo)
             for (int i = 0; i < edits; ++i)
                 history.append(editor.edit());
             const bool dropObsolete = editor.below(4) == 0;
-            const MessageCatalog before = load(ts);
-            QStringList arguments = { "-silent", source, "-ts", path(ts) };
+            QList<MessageCatalog> before;
+            for (const QString &file : files)
+                before.append(load(file));
+            QStringList arguments = { "-silent", source, "-ts", path(ts), path(po) };
             if (dropObsolete)
                 arguments.prepend(QStringLiteral("-no-obsolete"));
             const RunResult result = run(arguments);
             ASSERT_EQ(result.status, 0) << result.errorText;
-            const MessageCatalog after = load(ts);
-            if (!dropObsolete) {
-                EXPECT_EQ(lostTranslations(before, after), QString())
-                    << "seed " << seed << " round " << round << "\n"
-                    << history.join(u'\n').toStdString();
+            for (qsizetype f = 0; f < files.size(); ++f) {
+                const MessageCatalog after = load(files.at(f));
+                if (!dropObsolete) {
+                    EXPECT_EQ(lostTranslations(before.at(f), after), QString())
+                        << files.at(f).toStdString() << " seed " << seed << " round " << round
+                        << "\n"
+                        << history.join(u'\n').toStdString();
+                }
             }
+            EXPECT_EQ(dumpMessages(load(po)), dumpMessages(load(ts)))
+                << "seed " << seed << " round " << round << "\n"
+                << history.join(u'\n').toStdString();
             // Every text of the sources is in the file after one run.
             const QByteArray again = readFile(ts);
-            ASSERT_EQ(run({ "-silent", source, "-ts", path(ts) }).status, 0);
+            const QByteArray poAgain = readFile(po);
+            ASSERT_EQ(run({ "-silent", source, "-ts", path(ts), path(po) }).status, 0);
             EXPECT_EQ(readFile(ts), again) << "seed " << seed << " round " << round << "\n"
                                            << history.join(u'\n').toStdString();
-            translateAll(ts);
+            EXPECT_EQ(readFile(po), poAgain) << "seed " << seed << " round " << round;
+            for (const QString &file : files)
+                translateAll(file);
         }
     }
 }
