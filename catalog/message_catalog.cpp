@@ -3,6 +3,7 @@
 #include "catalog/message_catalog.h"
 
 #include "catalog/catalog_index.h"
+#include "catalog/text_codec.h"
 #include "catalog/warning_channel.h"
 
 #include <QTextCodec>
@@ -95,12 +96,12 @@ void MessageCatalog::selectCodec(const QByteArray &name)
 {
     // The PHP loader selects UTF-8 for every source file, on many threads at
     // once; Qt's codec registry would take its one lock for each of them.
-    static const QByteArray utf8 = QTextCodec::codecForName("UTF-8")->name();
+    static const QByteArray utf8 = textCodecForName("UTF-8")->name();
     if (name == utf8) {
         m_codecName = utf8;
         return;
     }
-    if (QTextCodec *codec = QTextCodec::codecForName(name)) {
+    if (QTextCodec *codec = textCodecForName(name)) {
         m_codecName = codec->name();
         return;
     }

@@ -31,7 +31,7 @@ struct UpdateRequest {
     QSet<QString> otherTemplates;
     // -exclude patterns, wherever they stand on the command line.
     ExcludePatterns excludePatterns;
-    // -jobs: the threads the scan may use; 0 for every core.
+    // -jobs: the threads the scan and the update may use; 0 for every core.
     int jobs = 0;
     // Plain arguments met: the source path and the TS files together.
     int fileArgumentCount = 0;

@@ -1,5 +1,5 @@
-// Work spread over threads for the scan: the directory listing and the
-// extraction of the source files.
+// Work spread over threads: the directory listing and the extraction of the
+// source files, and the update of several TS files.
 //
 // Threads are plain std::threads synchronised by std::mutex and
 // std::condition_variable, which ThreadSanitizer sees through; the work

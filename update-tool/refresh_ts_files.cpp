@@ -8,9 +8,12 @@
 #include "update-tool/check_report.h"
 #include "update-tool/language_from_file_name.h"
 #include "update-tool/merge_extracted.h"
+#include "update-tool/parallel_work.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
@@ -90,84 +93,122 @@ void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
         catalog.setLocationStyle(LocationStyle::Absolute);
 }
 
+// What became of one TS file.
+struct FileResult {
+    bool refreshed = true;
+    bool wouldChange = false;
+};
+
+// The update of one file: load, merge, save, with everything it prints.
+FileResult refreshTsFile(const MessageCatalog &extracted, const QString &fileName,
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags)
+{
+    FileResult result;
+    const bool checkOnly = flags.testFlag(UpdateFlag::CheckOnly);
+    const bool verbose = flags.testFlag(UpdateFlag::Verbose);
+    MessageCatalog catalog;
+    CatalogIoOptions options;
+    const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
+    options.setFormatSettings(TsSettings { {}, sortByContext });
+    options.setFormatSettings(PoSettings { sortByContext });
+    const QString displayName = QDir::current().relativeFilePath(fileName);
+
+    // Taken before the file is read: an edit made while the update runs
+    // then shows as a different file when it is to be replaced.
+    SaveRequest request;
+    request.expectedIdentity = fileIdentity(fileName);
+    request.dryRun = checkOnly;
+    if (!loadExisting(fileName, displayName, catalog, options, sourceLanguage, targetLanguage)) {
+        result.refreshed = false;
+        return result;
+    }
+    if (flags.testFlag(UpdateFlag::NoSourcePath) && !catalog.messages().isEmpty()) {
+        printWarning(QStringLiteral("phrasegrab error: '%1' was left as it is: no source path "
+                                    "was given, so every message in it would become "
+                                    "obsolete.\n")
+                         .arg(displayName));
+        result.refreshed = false;
+        return result;
+    }
+    const QFileInfo fileInfo(fileName);
+    // Folded: a TS file beside the source tree names "../src/a.php",
+    // and the similar-text test and the placement by line compare the
+    // names with those of the scan exactly.
+    catalog.absolutizeLocations(QDir(fileInfo.absolutePath()), DotSegments::Folded);
+    settleLocationStyle(catalog, flags);
+    if (verbose)
+        printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));
+
+    // A file without locations keeps none, but only that file: taking the
+    // setting over to the next files of the run would strip their
+    // locations just because of the order of the names.
+    UpdateFlags fileFlags = flags;
+    if (catalog.locationStyle() == LocationStyle::Omitted)
+        fileFlags |= UpdateFlag::LocationsNone;
+
+    CheckCounts counts;
+    QString report;
+    MessageCatalog merged = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge);
+    if (verbose && !report.isEmpty())
+        printWarning(report);
+    if (flags.testFlag(UpdateFlag::DropObsolete)) {
+        const int before = merged.messageCount();
+        merged.dropObsolete();
+        counts.removedObsolete = before - merged.messageCount();
+    }
+    merged.dropContextCommentMarkers();
+    SaveOutcome outcome = SaveOutcome::Failed;
+    if (!saveCatalogFile(merged, fileName, options, autoFormat, request, &outcome)) {
+        printWarning(options.diagnosticText());
+        result.refreshed = false;
+    }
+    if (outcome == SaveOutcome::WouldChange
+        && !(flags.testFlag(UpdateFlag::CheckIgnoresLocations)
+            && onlyLocationsChange(catalog, merged, fileName, options, request))) {
+        counts.locationsWritten = merged.locationStyle() != LocationStyle::Omitted;
+        printWarning(checkLine(displayName, counts));
+        result.wouldChange = true;
+    }
+    return result;
+}
+
 } // namespace
 
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange)
+    bool *anyWouldChange, int jobs)
 {
+    // Each file on the next free thread, what it prints kept aside and
+    // printed here in file order, so that the output is that of one thread.
+    // The extracted catalogue builds its lookup indexes on first use: the
+    // first file, updated before any other thread starts, builds them, and
+    // every other file reads a copy of its own, which shares them.
+    std::vector<FileResult> results(static_cast<size_t>(tsFiles.size()));
+    std::vector<QByteArray> printed(static_cast<size_t>(tsFiles.size()));
+    const auto produce = [&](qsizetype i) {
+        WarningBuffer buffer;
+        const QString &fileName = tsFiles.at(i);
+        if (i == 0) {
+            results[0] = refreshTsFile(extracted, fileName, sourceLanguage, targetLanguage, flags);
+        } else {
+            const MessageCatalog ownExtracted = extracted;
+            results[size_t(i)]
+                = refreshTsFile(ownExtracted, fileName, sourceLanguage, targetLanguage, flags);
+        }
+        printed[size_t(i)] = buffer.takeText();
+    };
+    const auto consume = [&](qsizetype i) {
+        printCollectedWarnings(printed[size_t(i)]);
+        printed[size_t(i)].clear();
+    };
+    const int threadCount = resolvedJobCount(jobs);
+    runInOrder(tsFiles.size(), threadCount, threadCount, produce, consume);
+
     bool allRefreshed = true;
-    const bool checkOnly = flags.testFlag(UpdateFlag::CheckOnly);
-    QString report;
-    const bool verbose = flags.testFlag(UpdateFlag::Verbose);
-    for (const QString &fileName : tsFiles) {
-        MessageCatalog catalog;
-        CatalogIoOptions options;
-        const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
-        options.setFormatSettings(TsSettings { {}, sortByContext });
-        options.setFormatSettings(PoSettings { sortByContext });
-        const QString displayName = QDir::current().relativeFilePath(fileName);
-
-        // Taken before the file is read: an edit made while the update runs
-        // then shows as a different file when it is to be replaced.
-        SaveRequest request;
-        request.expectedIdentity = fileIdentity(fileName);
-        request.dryRun = checkOnly;
-        if (!loadExisting(
-                fileName, displayName, catalog, options, sourceLanguage, targetLanguage)) {
-            allRefreshed = false;
-            continue;
-        }
-        if (flags.testFlag(UpdateFlag::NoSourcePath) && !catalog.messages().isEmpty()) {
-            printWarning(QStringLiteral("phrasegrab error: '%1' was left as it is: no source path "
-                                        "was given, so every message in it would become "
-                                        "obsolete.\n")
-                             .arg(displayName));
-            allRefreshed = false;
-            continue;
-        }
-        const QFileInfo fileInfo(fileName);
-        // Folded: a TS file beside the source tree names "../src/a.php",
-        // and the similar-text test and the placement by line compare the
-        // names with those of the scan exactly.
-        catalog.absolutizeLocations(QDir(fileInfo.absolutePath()), DotSegments::Folded);
-        settleLocationStyle(catalog, flags);
-        if (verbose)
-            printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));
-
-        // A file without locations keeps none, but only that file: taking the
-        // setting over to the next files of the run would strip their
-        // locations just because of the order of the names.
-        UpdateFlags fileFlags = flags;
-        if (catalog.locationStyle() == LocationStyle::Omitted)
-            fileFlags |= UpdateFlag::LocationsNone;
-
-        CheckCounts counts;
-        MessageCatalog merged
-            = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge);
-        if (verbose && !report.isEmpty()) {
-            printWarning(report);
-            report.clear();
-        }
-        if (flags.testFlag(UpdateFlag::DropObsolete)) {
-            const int before = merged.messageCount();
-            merged.dropObsolete();
-            counts.removedObsolete = before - merged.messageCount();
-        }
-        merged.dropContextCommentMarkers();
-        SaveOutcome outcome = SaveOutcome::Failed;
-        if (!saveCatalogFile(merged, fileName, options, autoFormat, request, &outcome)) {
-            printWarning(options.diagnosticText());
-            allRefreshed = false;
-        }
-        if (outcome == SaveOutcome::WouldChange
-            && !(flags.testFlag(UpdateFlag::CheckIgnoresLocations)
-                && onlyLocationsChange(catalog, merged, fileName, options, request))) {
-            counts.locationsWritten = merged.locationStyle() != LocationStyle::Omitted;
-            printWarning(checkLine(displayName, counts));
-            if (anyWouldChange)
-                *anyWouldChange = true;
-        }
+    for (const FileResult &result : results) {
+        allRefreshed &= result.refreshed;
+        if (result.wouldChange && anyWouldChange)
+            *anyWouldChange = true;
     }
     return allRefreshed;
 }

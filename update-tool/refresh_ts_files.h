@@ -21,6 +21,10 @@
 // each file that would change is named and sets anyWouldChange. Returns true
 // when every file was loaded (when it existed) and saved, false when some file
 // failed to load or to save.
+//
+// The files are updated on up to jobs threads at once (0: one per core), each
+// file on one thread; what each prints comes out in file order, byte for byte
+// what one thread would print.
 bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange = nullptr);
+    bool *anyWouldChange = nullptr, int jobs = 0);

@@ -106,7 +106,7 @@ int runUpdateTool(const QStringList &arguments)
     bool wouldChange = false;
     if (!tsFiles.isEmpty())
         refreshed = refreshTsFiles(extracted, tsFiles, request.sourceLanguage,
-            request.targetLanguage, request.flags, &wouldChange);
+            request.targetLanguage, request.flags, &wouldChange, request.jobs);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;

@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "catalog/text_codec.h"
 #include "formats/po/po_mapping.h"
 #include "formats/po/po_text.h"
 
@@ -157,7 +158,7 @@ bool PoFileReader::convertCharset(QByteArray &data)
     if (lower == "utf-8" || lower == "utf8" || lower == "charset" || lower == "ascii"
         || lower == "us-ascii" || lower.isEmpty())
         return true;
-    QTextCodec *codec = QTextCodec::codecForName(name);
+    QTextCodec *codec = textCodecForName(name);
     if (codec == nullptr) {
         const int line = int(head.first(charset).count('\n')) + 1;
         return fail(QStringLiteral("Unknown charset '%1'").arg(QString::fromLatin1(name)), line);

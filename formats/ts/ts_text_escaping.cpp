@@ -1,6 +1,7 @@
 // Escaping of texts written into TS documents: a QString form for the legacy
 // codec path and tests, and direct UTF-8 appenders for the writer's buffer.
 #include "formats/ts/ts_text_escaping.h"
+#include "catalog/text_codec.h"
 
 #include <QTextCodec>
 
@@ -167,7 +168,7 @@ QString encodeLegacyText(
 {
     QTextCodec *codec = nullptr;
     if (!utf8 && version == TsVersion::Ts11 && codecName != "UTF-8")
-        codec = QTextCodec::codecForName(codecName);
+        codec = textCodecForName(codecName);
     if (codec == nullptr)
         return escapeText(text);
     QByteArray bytes;

@@ -6,6 +6,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/context_groups.h"
 #include "catalog/message_catalog.h"
+#include "catalog/text_codec.h"
 #include "fileio/write_all.h"
 #include "formats/ts/ts_settings.h"
 #include "formats/ts/ts_text_escaping.h"
@@ -93,7 +94,7 @@ TsDocumentWriter::TsDocumentWriter(
           m_settings.omittedExtraKeys.join(QLatin1Char('|')), Qt::CaseSensitive, QRegExp::RegExp)
 {
     if (!m_fileIsUtf8)
-        m_legacyCodec = QTextCodec::codecForName(catalog.codecName());
+        m_legacyCodec = textCodecForName(catalog.codecName());
     m_buffer.reserve(FlushThreshold + FlushThreshold / 4);
 }
 

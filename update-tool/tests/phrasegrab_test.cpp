@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include <fcntl.h>
@@ -527,6 +528,52 @@ TEST_F(Phrasegrab, NewPhmFileIsCompiled)
     EXPECT_EQ(readFile(QStringLiteral("new.phm")),
         "a:2:{s:8:\"contexts\";a:0:{}s:8:\"messages\";a:0:{}}");
     EXPECT_TRUE(dumpTs(QStringLiteral("X.TS")).contains(QStringLiteral("|Hi||unfinished|")));
+}
+
+// Several TS files are updated at once, each on a thread of its own: every
+// file gets the bytes a run of its own gives it, and standard error is that
+// of the single runs one after the other, in the order of the names.
+TEST_F(Phrasegrab, ManyFilesGiveWhatSingleRunsGive)
+{
+    writeCartSources();
+    writeFile(QStringLiteral("src/more.php"),
+        "<?php\nclass Cart { function g() { tr(\"Total: 7\"); } }\n");
+    const QStringList names
+        = { "a.ts", "bad.ts", "de.ts", "fr.ts11", "it.ts", "pl.ts", "ru.ts", "x.ts" };
+    const auto prepare = [this] {
+        writeFile(QStringLiteral("bad.ts"), "<TS");
+        writeFile(QStringLiteral("de.ts"),
+            QByteArray(tsHead)
+                + "<TS version=\"2.0\" language=\"de\">\n<context>\n    <name>Cart</name>\n"
+                  "    <message>\n        <location filename=\"src/cart.php\" line=\"4\"/>\n"
+                  "        <source>Total: %1</source>\n        <translation>Summe: "
+                  "%1</translation>\n"
+                  "    </message>\n    <message>\n"
+                  "        <source>Total: %1</source>\n        <translation>Gesamt: "
+                  "%1</translation>\n"
+                  "    </message>\n    <message>\n"
+                  "        <source>Total: 3</source>\n        <translation>Summe: 3</translation>\n"
+                  "    </message>\n</context>\n</TS>\n");
+        for (const char *name : { "a.ts", "fr.ts11", "it.ts", "pl.ts", "ru.ts", "x.ts" })
+            QFile::remove(path(QLatin1String(name)));
+    };
+
+    std::string expectedError = "Scanning directory 'src'...\n";
+    std::map<QString, QByteArray> expectedFiles;
+    for (const QString &name : names) {
+        prepare();
+        const RunResult single = run({ "src", "-ts", name });
+        const std::string scanning = "Scanning directory 'src'...\n";
+        ASSERT_EQ(single.errorText.compare(0, scanning.size(), scanning), 0);
+        expectedError += single.errorText.substr(scanning.size());
+        expectedFiles[name] = readFile(name);
+    }
+    prepare();
+    const RunResult all = run(QStringList { "src", "-ts" } + names);
+    EXPECT_EQ(all.status, 1); // bad.ts
+    EXPECT_EQ(all.errorText, expectedError);
+    for (const QString &name : names)
+        EXPECT_EQ(readFile(name), expectedFiles[name]) << qPrintable(name);
 }
 
 TEST_F(Phrasegrab, SameFileNamedTwiceIsUpdatedOnce)
