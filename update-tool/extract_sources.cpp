@@ -92,7 +92,10 @@ bool extractSources(
             options.diagnostics += result.diagnostics;
             complete &= result.complete;
         };
-        runInOrder(pairs.size(), threadCount, 4 * qsizetype(threadCount), produce, consume);
+        // A result holds the messages of one pair, a few kilobytes; room for
+        // many lets the workers go on while the calling thread waits for its
+        // turn on a busy machine.
+        runInOrder(pairs.size(), threadCount, 16 * qsizetype(threadCount), produce, consume);
     }
     const QString diagnostics = options.diagnosticText();
     if (!diagnostics.isEmpty())

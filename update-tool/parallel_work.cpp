@@ -44,55 +44,67 @@ void runInOrder(qsizetype count, int jobs, qsizetype window,
         return;
     }
     window = std::max(window, threadCount);
-    // The first index is produced here before any worker starts, so that
+    // The first index is produced here before any helper starts, so that
     // state made on first use (Qt's codec tables, say) is made on one thread
     // and only read by the others.
     produce(0);
     // The counters and marks are atomics, so that a thread takes the mutex
-    // only to sleep or to wake a sleeper: with many small files a mutex
-    // taken for every one of them costs more than the files.
+    // only to sleep or to wake a sleeper. The calling thread produces too
+    // whenever its next result is not ready: consuming is quick, and a
+    // consumer that slept for every result would spend more time being
+    // woken than the files take.
     std::atomic<qsizetype> nextToProduce { 1 };
     std::atomic<qsizetype> nextToConsume { 0 };
-    std::atomic<int> workersWaiting { 0 };
+    std::atomic<int> helpersWaiting { 0 };
     std::unique_ptr<std::atomic<bool>[]> produced(new std::atomic<bool>[size_t(count)]);
     for (qsizetype i = 0; i < count; ++i)
         produced[size_t(i)] = i == 0;
     std::mutex mutex;
     std::condition_variable resultReady;
     std::condition_variable roomFree;
-    auto worker = [&] {
+    const auto markProduced = [&](qsizetype i) {
+        produced[size_t(i)] = true;
+        // The consumer looks at the mark under the mutex before it sleeps,
+        // and at nextToConsume only after its store.
+        if (i == nextToConsume) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            resultReady.notify_one();
+        }
+    };
+    const auto helper = [&] {
         for (qsizetype i; (i = nextToProduce++) < count;) {
             if (i >= nextToConsume + window) {
                 std::unique_lock<std::mutex> lock(mutex);
-                ++workersWaiting;
+                ++helpersWaiting;
                 roomFree.wait(lock, [&] { return i < nextToConsume + window; });
-                --workersWaiting;
+                --helpersWaiting;
             }
             produce(i);
-            produced[size_t(i)] = true;
-            // The consumer looks at the mark under the mutex before it
-            // sleeps, and at nextToConsume only after its store.
-            if (i == nextToConsume) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                resultReady.notify_one();
-            }
+            markProduced(i);
         }
     };
-    std::vector<std::thread> workers;
-    for (qsizetype i = 0; i < threadCount; ++i)
-        workers.emplace_back(worker);
+    std::vector<std::thread> helpers;
+    for (qsizetype i = 1; i < threadCount; ++i)
+        helpers.emplace_back(helper);
     for (qsizetype i = 0; i < count; ++i) {
-        if (!produced[size_t(i)]) {
+        while (!produced[size_t(i)]) {
+            qsizetype next = nextToProduce;
+            if (next < count && next < i + window
+                && nextToProduce.compare_exchange_strong(next, next + 1)) {
+                produce(next);
+                markProduced(next);
+                continue;
+            }
             std::unique_lock<std::mutex> lock(mutex);
             resultReady.wait(lock, [&] { return bool(produced[size_t(i)]); });
         }
         consume(i);
         ++nextToConsume;
-        if (workersWaiting > 0) {
+        if (helpersWaiting > 0) {
             const std::lock_guard<std::mutex> lock(mutex);
             roomFree.notify_all();
         }
     }
-    for (std::thread &thread : workers)
+    for (std::thread &thread : helpers)
         thread.join();
 }

@@ -20,11 +20,11 @@ int resolvedJobCount(int jobs);
 // thread among them, and returns when all are done.
 void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &work);
 
-// Runs produce(i) for every i in [0, count) on up to jobs threads of its own
-// (produce(0) on the calling thread, before they start) and consume(i) on
-// the calling thread in ascending order of i, each as soon as produce(i) is
-// done and consume(i - 1) has returned. At most window
-// indexes are produced ahead of the one consumed next, so that results in
-// flight stay few. With one job both run on the calling thread, alternately.
+// Runs produce(i) for every i in [0, count) on up to jobs threads, the
+// calling thread among them (produce(0) there before the others start), and
+// consume(i) on the calling thread in ascending order of i, each as soon as
+// produce(i) is done and consume(i - 1) has returned. At most window indexes
+// are produced ahead of the one consumed next, so that results in flight
+// stay few. With one job both run on the calling thread, alternately.
 void runInOrder(qsizetype count, int jobs, qsizetype window,
     const std::function<void(qsizetype)> &produce, const std::function<void(qsizetype)> &consume);
