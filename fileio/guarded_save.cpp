@@ -3,7 +3,6 @@
 // be renamed over.
 #include "fileio/guarded_save.h"
 
-#include "fileio/bounded_read.h"
 #include "fileio/descriptor.h"
 #include "fileio/followed_links.h"
 #include "fileio/in_place_rewrite.h"
@@ -15,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -44,15 +44,30 @@ QString changedText(const QString &fileName)
         .arg(fileName);
 }
 
-// The current content of the file, or false when it cannot be read.
+// Whether the file holds exactly bytes; false also when it cannot be read.
+// It is compared a block at a time, so no second copy of a large file is
+// made, and the first difference ends the read.
 bool holdsBytes(const QByteArray &path, const struct stat &status, const QByteArray &bytes)
 {
     if (qint64(status.st_size) != bytes.size())
         return false;
     QString ignored;
     const Descriptor fd(openInputFile(QFile::decodeName(path), &ignored));
-    QByteArray current;
-    return fd.isOpen() && readToEnd(fd.get(), &current, &ignored) && current == bytes;
+    if (!fd.isOpen())
+        return false;
+    char block[64 * 1024];
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t length = ::read(fd.get(), block, sizeof block);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            return length == 0 && offset == bytes.size();
+        if (length > bytes.size() - offset
+            || std::memcmp(block, bytes.constData() + offset, size_t(length)) != 0)
+            return false;
+        offset += length;
+    }
 }
 
 bool stillAsExpected(const QByteArray &path, const std::optional<FileIdentity> &expected)
