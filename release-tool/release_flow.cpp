@@ -9,8 +9,6 @@
 
 #include "phrase_version.h"
 
-#include <algorithm>
-#include <thread>
 #include <vector>
 
 bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
@@ -79,13 +77,6 @@ bool prepareTsFile(
     return prepareReleaseOutput(catalog, output, settings, prepared);
 }
 
-int threadCount(const ReleaseSettings &settings)
-{
-    if (settings.jobs > 0)
-        return settings.jobs;
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // The per-file mode: the files are read and compiled on several threads,
 // and replaced in argument order, so that the output and what is printed
 // are those of one file after the other. A real run ends at the first
@@ -95,7 +86,7 @@ int releasePerFile(const QList<ReleaseOutput> &outputs, const ReleaseSettings &s
     std::vector<PerFileRelease> items(size_t(outputs.size()));
     bool allReleased = true;
     const bool finished = runInOrder(
-        int(outputs.size()), threadCount(settings),
+        int(outputs.size()), releaseThreadCount(settings),
         [&](int i) {
             PerFileRelease &item = items[size_t(i)];
             item.prepared = prepareTsFile(outputs.at(i), settings, &item.files);

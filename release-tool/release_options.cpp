@@ -3,6 +3,9 @@
 
 #include "command-line/option_table.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 // The state of the first pass.
@@ -123,6 +126,13 @@ QStringList releaseInputFiles(const QStringList &arguments, const ReleaseSetting
             files.append(argument);
     }
     return files;
+}
+
+int releaseThreadCount(const ReleaseSettings &settings)
+{
+    if (settings.jobs > 0)
+        return settings.jobs;
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 QString releaseUsageText()

@@ -64,5 +64,8 @@ ReleaseCommand parseReleaseArguments(const QStringList &arguments, ReleaseSettin
 // order.
 QStringList releaseInputFiles(const QStringList &arguments, const ReleaseSettings &settings);
 
+// The threads a run may use: -jobs, or one per core without it.
+int releaseThreadCount(const ReleaseSettings &settings);
+
 // The usage text, ending in a newline of its own.
 QString releaseUsageText();
