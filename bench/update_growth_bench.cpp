@@ -11,9 +11,13 @@
 //     that n/2 new messages are placed by line between the existing ones.
 //   RunIdenticalCalls/n and RunHalfNew/n: the same as whole phrasegrab runs
 //     on files (scan, extraction, reading and writing the TS file).
+//   NumberHeuristic/n: the number heuristic over n messages, half of them
+//     finished ("Page 2 of 7", each at a few locations) and half untranslated
+//     with other numbers, every one of which it renumbers.
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "update-tool/merge_extracted.h"
+#include "update-tool/merge_heuristics.h"
 #include "update-tool/update_tool.h"
 
 #include <QBuffer>
@@ -98,6 +102,33 @@ void HalfNew(benchmark::State &state)
     perItem(state, count);
 }
 
+void NumberHeuristic(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    MessageCatalog catalog;
+    for (int i = 0; i < count / 2; ++i) {
+        const QString context = QStringLiteral("Pager%1").arg(i);
+        CatalogMessage finished(context, QStringLiteral("Page 2 of 7"), QString(), QString(),
+            QStringLiteral("/src/pager.php"), i * 4 + 1, QStringList());
+        for (int line = 2; line <= 4; ++line)
+            finished.addLocation(QStringLiteral("/src/list.php"), i * 4 + line);
+        finished.setTranslation(QStringLiteral("Seite 2 von 7"));
+        finished.setType(MessageState::Finished);
+        catalog.append(finished);
+        CatalogMessage open(context, QStringLiteral("Page 3 of 9"), QString(), QString(),
+            QStringLiteral("/src/pager.php"), i * 4 + 2, QStringList());
+        catalog.append(open);
+    }
+    for (auto _ : state) {
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+        MessageCatalog copy = catalog;
+        if (numberHeuristic(copy) != count / 2)
+            state.SkipWithError("unexpected heuristic result");
+        benchmark::DoNotOptimize(copy);
+    }
+    perItem(state, count);
+}
+
 void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -170,5 +201,6 @@ BENCHMARK(RunIdenticalCalls)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisec
 BENCHMARK(RunHalfNew)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(IdenticalCalls)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(HalfNew)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NumberHeuristic)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

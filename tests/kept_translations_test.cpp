@@ -1,9 +1,9 @@
 // Slips that used to cost translations without a word, run with the real
 // programs on small trees: a forgotten source path, a language only the
 // file name gives, an -exclude after the source path, a TS file holding a
-// message twice, names that are not valid UTF-8 or that a TS file cannot
-// hold. Each row gives the files, one run, its status and standard error
-// word for word, and what each file holds afterwards (as a catalogue dump).
+// message twice, two TS files compiled to one PHM name, names that are not
+// valid UTF-8 or that a TS file cannot hold. Each row gives the files, one run, its status and
+// standard error word for word, and what each file holds afterwards (as a catalogue dump).
 #include "catalog/message_catalog.h"
 #include "tests/support/catalog_dump.h"
 
@@ -252,6 +252,10 @@ TEST_F(KeptTranslations, SlipsKeepEveryTranslation)
             { { "de.ts",
                 "target=de source= codec=ISO-8859-1 locations=2 extras={}\n"
                 "A|Hi||finished|[Hallo]|src/a.php:1\n" } } },
+        { "two TS files with one PHM name are refused",
+            { { "de.ts", hallo }, { "de.ts11", hallo } }, bake, { "de.ts", "de.ts11" }, 1,
+            "phrasebake error: 'de.ts' and 'de.ts11' would both be written to 'de.phm'\n\n",
+            { { "de.phm", "<missing>" } } },
         { "a TS file name that is not UTF-8 is refused",
             { { "src/a.php", "<?php tr('A');\n" }, { "de\xFF.ts", hallo } }, grab,
             { "src", "-ts", "de\xFF.ts" }, 1,
