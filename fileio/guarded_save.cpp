@@ -10,6 +10,7 @@
 #include "fileio/write_all.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -99,6 +100,31 @@ QByteArray directoryOf(const QByteArray &path)
     if (slash < 0)
         return QByteArrayLiteral(".");
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Creates "<stem>.XXXXXX" with a random part that no file has. The
+// replacement of an existing file starts private (0600) and gets that
+// file's mode before any byte is written, so that nobody can open it in
+// between; a new file gets 0666 less the umask from the kernel (asking
+// umask() would change it for the other threads of the run).
+Descriptor createTemporaryFile(const QByteArray &stem, bool replacing, QByteArray *name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = stem + '.';
+        for (int i = 0; i < 6; ++i)
+            candidate += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+            replacing ? 0600 : 0666);
+        if (fd >= 0) {
+            *name = candidate;
+            return Descriptor(fd);
+        }
+        if (errno != EEXIST)
+            return Descriptor();
+    }
+    errno = EEXIST;
+    return Descriptor();
 }
 
 // renameat2 is refused by file systems that cannot exchange or refuse to
@@ -221,12 +247,10 @@ bool PreparedSave::State::prepareTemporary(const struct stat *status, QString *d
 {
     const QByteArray directory = directoryOf(path);
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    QByteArray temporaryName = directory + "/." + name;
     // NAME_MAX is 255: a long name leaves room for the random part.
-    if (name.size() > 238)
-        temporaryName = directory + "/.save";
-    temporaryName += ".XXXXXX";
-    Descriptor fd(::mkostemp(temporaryName.data(), O_CLOEXEC));
+    const QByteArray stem = directory + (name.size() > 238 ? "/.save" : "/." + name);
+    QByteArray temporaryName;
+    Descriptor fd = createTemporaryFile(stem, status != nullptr, &temporaryName);
     if (!fd.isOpen()) {
         const int error = errno;
         if (status && (error == EACCES || error == EPERM || error == EROFS)) {
@@ -259,10 +283,6 @@ bool PreparedSave::State::prepareTemporary(const struct stat *status, QString *d
         if (status->st_uid != ::geteuid() || status->st_gid != ::getegid())
             (void)!::fchown(fd.get(), status->st_uid, status->st_gid);
         ::fchmod(fd.get(), status->st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
     }
     if (!writeAll(fd.get(), bytes.constData(), bytes.size()) || ::fsync(fd.get()) != 0
         || !fd.close()) {
