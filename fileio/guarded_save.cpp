@@ -300,8 +300,11 @@ bool PreparedSave::State::prepareTemporary(const struct stat *status, QString *d
 
 SaveOutcome PreparedSave::State::writeDevice(QString *diagnostic)
 {
+    // O_NONBLOCK: a FIFO put in the device's place fails the open instead of
+    // waiting for a reader; the writes themselves block as usual.
     Descriptor fd(::open(path.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isOpen()) {
+    const int flags = fd.isOpen() ? ::fcntl(fd.get(), F_GETFL) : -1;
+    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
         *diagnostic = createErrorText(fileName, errno);
         return SaveOutcome::Failed;
     }
