@@ -253,7 +253,7 @@ final class PhmTranslator
         if ($parent === false) {
             return $this->translate($context, $sourceText, $comment, $n);
         }
-        if ($comment === null && $n === null) {
+        if (($comment === null || $comment === '') && $n === null) {
             $sources = $this->messages[$context] ?? null;
             if (is_array($sources)) {
                 $entry = $sources[$sourceText] ?? null;
