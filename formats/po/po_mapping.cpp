@@ -11,6 +11,17 @@ QString poMessageContext(const QString &context, const QString &comment)
     return context + QLatin1Char('|') + comment;
 }
 
+bool isMappedHeaderField(const QString &name)
+{
+    static const char *const names[] = { "Language", "MIME-Version", "Content-Type",
+        "Content-Transfer-Encoding", "Plural-Forms", "X-Source-Language" };
+    for (const char *mapped : names) {
+        if (name == QLatin1String(mapped))
+            return true;
+    }
+    return false;
+}
+
 QString poPluralForms(const QString &languageCode)
 {
     QLocale::Language language;

@@ -28,6 +28,11 @@ inline constexpr char PoAnnotationPrefix[] = "@phrase-";
 // comment, "|" and the comment after it.
 QString poMessageContext(const QString &context, const QString &comment);
 
+// True for the header fields the mapping writes and reads itself: Language,
+// MIME-Version, Content-Type, Content-Transfer-Encoding, Plural-Forms and
+// X-Source-Language.
+bool isMappedHeaderField(const QString &name);
+
 // "nplurals=N; plural=RULE;" from the plural table for the language code;
 // a language without a row has one form ("nplurals=1; plural=0;").
 QString poPluralForms(const QString &languageCode);

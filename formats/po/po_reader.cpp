@@ -14,6 +14,33 @@
 
 namespace {
 
+// The text of a keyword: while it is one string without escapes it is a view
+// of the file's bytes (the common case, which then costs no copy), else the
+// bytes decoded so far.
+struct PoField {
+    QByteArrayView view;
+    QByteArray bytes;
+    bool copied = false;
+
+    bool isEmpty() const { return copied ? bytes.isEmpty() : view.isEmpty(); }
+    QString text() const { return QString::fromUtf8(copied ? QByteArrayView(bytes) : view); }
+    QByteArray &decodedBytes()
+    {
+        if (!copied) {
+            bytes = view.toByteArray();
+            copied = true;
+        }
+        return bytes;
+    }
+    void append(QByteArrayView piece)
+    {
+        if (!copied && view.isEmpty())
+            view = piece;
+        else if (!piece.isEmpty())
+            decodedBytes().append(piece);
+    }
+};
+
 struct PendingEntry {
     int line = 0;
     QList<QByteArray> translatorLines;
@@ -28,13 +55,13 @@ struct PendingEntry {
     bool hasPreviousContext = false;
     bool hasPreviousPlural = false;
     bool obsolete = false;
-    QByteArray context;
-    QByteArray source;
-    QByteArray plural;
-    QByteArray previousContext;
-    QByteArray previousSource;
-    QByteArray previousPlural;
-    QList<QByteArray> translations;
+    PoField context;
+    PoField source;
+    PoField plural;
+    PoField previousContext;
+    PoField previousSource;
+    PoField previousPlural;
+    QList<PoField> translations;
 
     bool isEmpty() const
     {
@@ -130,7 +157,7 @@ private:
     MessageCatalog &m_catalog;
     CatalogIoOptions &m_options;
     PendingEntry m_entry;
-    QByteArray *m_target = nullptr; // the string that continuation lines extend
+    PoField *m_target = nullptr; // the text that continuation lines extend
     bool m_headerSeen = false;
     bool m_anyLocation = false;
     bool m_relativeLocations = false;
@@ -142,7 +169,19 @@ bool PoFileReader::convertCharset(QByteArray &data)
     // which every charset gettext allows keeps as it is.
     const qsizetype limit = qMin<qsizetype>(data.size(), 65536);
     const QByteArrayView head(data.constData(), limit);
-    const qsizetype field = head.indexOf("Content-Type:");
+    // The field begins a header line: right after a quote or a "\n"
+    // escape, never inside another field's value.
+    qsizetype field = -1;
+    for (qsizetype at = head.indexOf("Content-Type:"); at >= 0;
+         at = head.indexOf("Content-Type:", at + 1)) {
+        const bool afterQuote = at >= 1 && head[at - 1] == '"' && (at < 2 || head[at - 2] != '\\');
+        const bool afterLineFeed = at >= 2 && head[at - 2] == '\\' && head[at - 1] == 'n'
+            && (at < 3 || head[at - 3] != '\\');
+        if (afterQuote || afterLineFeed) {
+            field = at;
+            break;
+        }
+    }
     if (field < 0)
         return true;
     const qsizetype charset = head.indexOf("charset=", field);
@@ -322,7 +361,7 @@ bool PoFileReader::readKeywordLine(
                           : entry.hasPlural && index == entry.translations.size());
         if (!expected)
             return unexpected();
-        entry.translations.append(QByteArray());
+        entry.translations.append(PoField());
         m_target = &entry.translations.last();
     } else {
         return unexpected();
@@ -342,9 +381,17 @@ bool PoFileReader::readStrings(QByteArrayView text, qsizetype position, int line
             break;
         if (text[position] != '"')
             return fail(QStringLiteral("Unexpected text after the string"), lineNumber);
-        QString error;
-        if (!decodeQuotedString(text, &position, *m_target, &error))
-            return fail(error, lineNumber);
+        qsizetype end = position + 1;
+        while (end < text.size() && text[end] != '"' && text[end] != '\\')
+            ++end;
+        if (end < text.size() && text[end] == '"') {
+            m_target->append(text.sliced(position + 1, end - position - 1));
+            position = end + 1;
+        } else {
+            QString error;
+            if (!decodeQuotedString(text, &position, m_target->decodedBytes(), &error))
+                return fail(error, lineNumber);
+        }
         any = true;
     }
     if (!any)
@@ -391,7 +438,7 @@ void PoFileReader::addHeader(const PendingEntry &entry)
         extras.insert(QLatin1String(PoHeaderFlagsExtraKey), flags.join(QLatin1String(", ")));
     }
     QString otherFields;
-    const QString fields = QString::fromUtf8(entry.translations.first());
+    const QString fields = entry.translations.first().text();
     for (const QString &field : fields.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const qsizetype colon = field.indexOf(QLatin1Char(':'));
         const QString name = colon < 0 ? field : field.left(colon).trimmed();
@@ -400,9 +447,7 @@ void PoFileReader::addHeader(const PendingEntry &entry)
             m_catalog.setTargetLanguage(value);
         else if (name == QLatin1String("X-Source-Language"))
             m_catalog.setSourceLanguage(value);
-        else if (name != QLatin1String("MIME-Version") && name != QLatin1String("Content-Type")
-            && name != QLatin1String("Content-Transfer-Encoding")
-            && name != QLatin1String("Plural-Forms"))
+        else if (!isMappedHeaderField(name))
             otherFields += field + QLatin1Char('\n');
     }
     if (!otherFields.isEmpty())
@@ -476,8 +521,8 @@ void PoFileReader::addReferences(CatalogMessage &message, QByteArrayView line)
 void PoFileReader::addMessage(const PendingEntry &entry)
 {
     CatalogMessage message;
-    const QString context = QString::fromUtf8(entry.context);
-    message.setSourceText(QString::fromUtf8(entry.source));
+    const QString context = entry.context.text();
+    message.setSourceText(entry.source.text());
     ExtraMap extras;
     QString comment;
     QString flagsText;
@@ -555,12 +600,12 @@ void PoFileReader::addMessage(const PendingEntry &entry)
 
     QStringList translations;
     translations.reserve(entry.translations.size());
-    for (const QByteArray &translation : entry.translations)
-        translations.append(QString::fromUtf8(translation));
+    for (const PoField &translation : entry.translations)
+        translations.append(translation.text());
     message.setTranslations(translations);
     if (entry.hasPlural) {
         message.setPlural(true);
-        const QString plural = QString::fromUtf8(entry.plural);
+        const QString plural = entry.plural.text();
         if (plural != message.sourceText())
             extras.insert(QLatin1String(PluralSourceExtraKey), plural);
     }
@@ -592,13 +637,12 @@ void PoFileReader::addMessage(const PendingEntry &entry)
         message.setType(MessageState::Unfinished);
 
     if (entry.hasPrevious) {
-        message.setOldSourceText(QString::fromUtf8(entry.previousSource));
-        const QString previousContext = QString::fromUtf8(entry.previousContext);
+        message.setOldSourceText(entry.previousSource.text());
+        const QString previousContext = entry.previousContext.text();
         if (previousContext != poMessageContext(message.context(), message.oldComment()))
             extras.insert(QLatin1String(PoPreviousContextExtraKey), previousContext);
         if (entry.hasPreviousPlural)
-            extras.insert(
-                QLatin1String(PoPreviousPluralExtraKey), QString::fromUtf8(entry.previousPlural));
+            extras.insert(QLatin1String(PoPreviousPluralExtraKey), entry.previousPlural.text());
     }
     message.setExtras(extras);
     m_catalog.append(message);

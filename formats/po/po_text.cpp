@@ -35,40 +35,52 @@ const char *escapeFor(char16_t character)
 }
 
 // UTF-16 to UTF-8, with the escapes of quoted strings when escape is set.
+// Written through a pointer into room made beforehand (at most four bytes
+// per UTF-16 unit: "\000", or three for a character of the BMP), since
+// appending byte by byte checks the capacity every time.
 bool appendEncoded(QByteArray &out, QStringView text, bool escape)
 {
+    const qsizetype start = out.size();
+    out.resize(start + 4 * text.size());
+    char *q = out.data() + start;
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
+    bool ok = true;
     while (p < end) {
         const char16_t c = *p++;
         if (c < 0x80) {
             if (escape && (c < 0x20 || c == u'"' || c == u'\\')) {
                 if (const char *escaped = escapeFor(c)) {
-                    out += escaped;
+                    while (*escaped != '\0')
+                        *q++ = *escaped++;
                     continue;
                 }
             }
-            out += char(c);
+            *q++ = char(c);
         } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
+            *q++ = char(0xC0 | (c >> 6));
+            *q++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isHighSurrogate(c)) {
-            if (p == end || !QChar::isLowSurrogate(*p))
-                return false;
+            if (p == end || !QChar::isLowSurrogate(*p)) {
+                ok = false;
+                break;
+            }
             const char32_t code = QChar::surrogateToUcs4(c, *p++);
-            out += char(0xF0 | (code >> 18));
-            out += char(0x80 | ((code >> 12) & 0x3F));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
+            *q++ = char(0xF0 | (code >> 18));
+            *q++ = char(0x80 | ((code >> 12) & 0x3F));
+            *q++ = char(0x80 | ((code >> 6) & 0x3F));
+            *q++ = char(0x80 | (code & 0x3F));
         } else if (QChar::isLowSurrogate(c)) {
-            return false;
+            ok = false;
+            break;
         } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *q++ = char(0xE0 | (c >> 12));
+            *q++ = char(0x80 | ((c >> 6) & 0x3F));
+            *q++ = char(0x80 | (c & 0x3F));
         }
     }
-    return true;
+    out.resize(q - out.constData());
+    return ok;
 }
 
 int hexValue(char c)

@@ -49,9 +49,8 @@ bool fitsFlagLine(const QString &flags)
     return true;
 }
 
-// A reference that "#:" carries: no white space or control character, and
-// without a line no ":digits" ending that would read as one.
-bool fitsReference(const QString &name, int line)
+// A file name that "#:" carries: no white space or control character.
+bool fitsReferenceName(const QString &name)
 {
     if (name.isEmpty())
         return false;
@@ -59,17 +58,49 @@ bool fitsReference(const QString &name, int line)
         if (character.unicode() <= 0x20 || character.unicode() == 0x7F || character.isSpace())
             return false;
     }
-    if (line != -1)
-        return true;
+    return true;
+}
+
+// Without a line, a name must not end in ":digits", which reads as one.
+bool endsLikeALine(const QString &name)
+{
     const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
     if (colon < 0 || colon == name.size() - 1)
-        return true;
+        return false;
     for (qsizetype i = colon + 1; i < name.size(); ++i) {
         if (!name.at(i).isDigit())
-            return true;
+            return false;
     }
-    return false;
+    return true;
 }
+
+// The decimal digits of a line number.
+void appendNumber(QByteArray &out, int number)
+{
+    char digits[16];
+    char *end = digits + sizeof(digits);
+    char *p = end;
+    qint64 value = number;
+    const bool negative = value < 0;
+    if (negative)
+        value = -value;
+    do {
+        *--p = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (negative)
+        *--p = '-';
+    out.append(p, end - p);
+}
+
+// A location file name as written: relative to the output folder, with
+// forward slashes, as text and in UTF-8, and whether "#:"
+// lines carry it.
+struct WrittenName {
+    QString name;
+    QByteArray utf8;
+    bool fits = false;
+};
 
 class PoDocumentWriter {
 public:
@@ -92,13 +123,13 @@ private:
     void writeLocations(const CatalogMessage &message);
     void writeString(const char *prefix, const char *keyword, const QString &text);
     void writeQuoted(const QString &text);
-    QString writtenFileName(const QString &fileName);
+    const WrittenName &writtenFileName(const QString &fileName);
 
     const MessageCatalog &m_catalog;
     CatalogIoOptions &m_options;
     const bool m_template;
     QByteArray m_out;
-    QHash<QString, QString> m_writtenNames;
+    QHash<QString, WrittenName> m_writtenNames;
     bool m_textsFit = true;
     bool m_formsKept = true;
 };
@@ -141,13 +172,16 @@ void PoDocumentWriter::writeAnnotation(const char *name, const QString &text)
     m_out += '\n';
 }
 
-QString PoDocumentWriter::writtenFileName(const QString &fileName)
+const WrittenName &PoDocumentWriter::writtenFileName(const QString &fileName)
 {
     auto it = m_writtenNames.constFind(fileName);
     if (it == m_writtenNames.cend()) {
-        QString name = m_options.outputDir.relativeFilePath(fileName);
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        it = m_writtenNames.insert(fileName, name);
+        WrittenName written;
+        written.name = m_options.outputDir.relativeFilePath(fileName);
+        written.name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        m_textsFit &= appendUtf8(written.utf8, written.name);
+        written.fits = fitsReferenceName(written.name);
+        it = m_writtenNames.insert(fileName, written);
     }
     return *it;
 }
@@ -186,7 +220,13 @@ void PoDocumentWriter::writeHeader(bool anyLocation)
         m_out += '\n';
     }
 
-    QString fields = extras.value(QLatin1String(PoHeaderExtraKey));
+    // Fields the mapping writes itself are not taken from the extra twice.
+    QString fields;
+    const QString otherFields = extras.value(QLatin1String(PoHeaderExtraKey));
+    for (const QString &field : otherFields.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!isMappedHeaderField(field.left(field.indexOf(QLatin1Char(':'))).trimmed()))
+            fields += field + QLatin1Char('\n');
+    }
     const QString &target = m_catalog.targetLanguage();
     if (!m_template && !target.isEmpty() && target != QLatin1String("C"))
         fields += QLatin1String("Language: ") + target + QLatin1Char('\n');
@@ -207,22 +247,25 @@ void PoDocumentWriter::writeLocations(const CatalogMessage &message)
 {
     if (m_catalog.locationStyle() == LocationStyle::Omitted || message.fileName().isEmpty())
         return;
-    const SourceLocationList locations = message.allLocations();
-    QStringList names;
-    names.reserve(locations.size());
+    const SourceLocation primary { message.fileName(), message.lineNumber() };
+    const SourceLocationList &others = message.extraLocations();
+    auto locationAt = [&](qsizetype i) -> const SourceLocation & {
+        return i == 0 ? primary : others.at(i - 1);
+    };
+    const qsizetype count = others.size() + 1;
     bool fit = true;
-    for (const SourceLocation &location : locations) {
-        names.append(writtenFileName(location.fileName));
-        fit = fit && fitsReference(names.last(), location.lineNumber);
+    for (qsizetype i = 0; i < count && fit; ++i) {
+        const WrittenName &written = writtenFileName(locationAt(i).fileName);
+        fit = written.fits && (locationAt(i).lineNumber != -1 || !endsLikeALine(written.name));
     }
     if (!fit) {
-        for (qsizetype i = 0; i < locations.size(); ++i) {
+        for (qsizetype i = 0; i < count; ++i) {
             m_out += "# ";
             m_out += PoAnnotationPrefix;
             m_out += "location ";
-            writeQuoted(names.at(i));
+            writeQuoted(writtenFileName(locationAt(i).fileName).name);
             m_out += ' ';
-            m_out += QByteArray::number(locations.at(i).lineNumber);
+            appendNumber(m_out, locationAt(i).lineNumber);
             m_out += '\n';
         }
         return;
@@ -230,19 +273,25 @@ void PoDocumentWriter::writeLocations(const CatalogMessage &message)
     // As gettext lays references out: a new "#:" line before a reference
     // that would take the line past 79 columns.
     qsizetype column = 0;
-    for (qsizetype i = 0; i < locations.size(); ++i) {
-        QString reference = names.at(i);
-        if (locations.at(i).lineNumber != -1)
-            reference += QLatin1Char(':') + QString::number(locations.at(i).lineNumber);
-        if (column == 0 || column + 1 + reference.size() > 79) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const WrittenName &written = writtenFileName(locationAt(i).fileName);
+        const int line = locationAt(i).lineNumber;
+        QByteArray lineText;
+        if (line != -1) {
+            lineText += ':';
+            appendNumber(lineText, line);
+        }
+        const qsizetype width = written.name.size() + lineText.size();
+        if (column == 0 || column + 1 + width > 79) {
             if (column != 0)
                 m_out += '\n';
             m_out += "#:";
             column = 2;
         }
         m_out += ' ';
-        m_textsFit &= appendUtf8(m_out, reference);
-        column += 1 + reference.size();
+        m_out += written.utf8;
+        m_out += lineText;
+        column += 1 + width;
     }
     m_out += '\n';
 }
