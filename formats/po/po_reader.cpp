@@ -43,11 +43,12 @@ struct PoField {
 
 struct PendingEntry {
     int line = 0;
-    QList<QByteArray> translatorLines;
-    QList<QByteArray> annotations; // after the annotation prefix
-    QList<QByteArray> extractedLines;
-    QList<QByteArray> referenceLines;
-    QList<QByteArray> flagLines;
+    // Views of the file's bytes, which outlive the entry.
+    QList<QByteArrayView> translatorLines;
+    QList<QByteArrayView> annotations; // the prefix included
+    QList<QByteArrayView> extractedLines;
+    QList<QByteArrayView> referenceLines;
+    QList<QByteArrayView> flagLines;
     bool hasContext = false;
     bool hasSource = false;
     bool hasPlural = false;
@@ -70,6 +71,20 @@ struct PendingEntry {
             && flagLines.isEmpty();
     }
     bool isComplete() const { return hasSource && !translations.isEmpty(); }
+    // Empty again; the lists keep their room for the next entry.
+    void reset()
+    {
+        line = 0;
+        for (QList<QByteArrayView> *lines :
+            { &translatorLines, &annotations, &extractedLines, &referenceLines, &flagLines })
+            lines->clear();
+        hasContext = hasSource = hasPlural = hasPrevious = false;
+        hasPreviousContext = hasPreviousPlural = obsolete = false;
+        for (PoField *field :
+            { &context, &source, &plural, &previousContext, &previousSource, &previousPlural })
+            *field = PoField();
+        translations.clear();
+    }
 };
 
 constexpr qsizetype annotationPrefixLength = sizeof(PoAnnotationPrefix) - 1;
@@ -92,7 +107,7 @@ QByteArrayView withoutOneSpace(QByteArrayView text)
     return !text.isEmpty() && text[0] == ' ' ? text.sliced(1) : text;
 }
 
-QString joinedLines(const QList<QByteArray> &lines)
+QString joinedLines(const QList<QByteArrayView> &lines)
 {
     QByteArray joined;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -135,6 +150,8 @@ public:
     {
     }
     bool read(QByteArray data);
+    // Hands the messages read so far to the catalogue, also after a failure.
+    void handOver();
 
 private:
     bool fail(const QString &what, int line)
@@ -157,6 +174,9 @@ private:
     MessageCatalog &m_catalog;
     CatalogIoOptions &m_options;
     PendingEntry m_entry;
+    // Collected and handed over at the end: appending one by one would
+    // update the catalogue's indexes for every message.
+    QList<CatalogMessage> m_messages;
     PoField *m_target = nullptr; // the text that continuation lines extend
     bool m_headerSeen = false;
     bool m_anyLocation = false;
@@ -204,6 +224,18 @@ bool PoFileReader::convertCharset(QByteArray &data)
     }
     data = codec->toUnicode(data).toUtf8();
     return true;
+}
+
+void PoFileReader::handOver()
+{
+    // An empty catalogue takes the list as it is (shared, not copied).
+    if (m_catalog.messageCount() == 0) {
+        m_catalog.setMessages(m_messages);
+    } else {
+        for (const CatalogMessage &message : std::as_const(m_messages))
+            m_catalog.append(message);
+    }
+    m_messages.clear();
 }
 
 bool PoFileReader::read(QByteArray data)
@@ -269,20 +301,20 @@ bool PoFileReader::readLine(QByteArrayView line, int lineNumber)
     const char kind = body.isEmpty() ? ' ' : body[0];
     switch (kind) {
     case '.':
-        m_entry.extractedLines.append(withoutOneSpace(body.sliced(1)).toByteArray());
+        m_entry.extractedLines.append(withoutOneSpace(body.sliced(1)));
         break;
     case ':':
-        m_entry.referenceLines.append(body.sliced(1).toByteArray());
+        m_entry.referenceLines.append(body.sliced(1));
         break;
     case ',':
-        m_entry.flagLines.append(body.sliced(1).toByteArray());
+        m_entry.flagLines.append(body.sliced(1));
         break;
     default: {
         const QByteArrayView comment = withoutOneSpace(body);
         if (comment.startsWith(PoAnnotationPrefix))
-            m_entry.annotations.append(comment.sliced(annotationPrefixLength).toByteArray());
+            m_entry.annotations.append(comment);
         else
-            m_entry.translatorLines.append(comment.toByteArray());
+            m_entry.translatorLines.append(comment);
     }
     }
     return true;
@@ -417,7 +449,7 @@ bool PoFileReader::finishEntry(int lineNumber)
     else
         addMessage(m_entry);
     m_headerSeen = true;
-    m_entry = PendingEntry();
+    m_entry.reset();
     return true;
 }
 
@@ -428,8 +460,8 @@ void PoFileReader::addHeader(const PendingEntry &entry)
         extras.insert(QLatin1String(PoHeaderCommentExtraKey), joinedLines(entry.translatorLines));
     if (!entry.flagLines.isEmpty()) {
         QStringList flags;
-        for (const QByteArray &line : entry.flagLines) {
-            for (const QByteArray &flag : line.split(',')) {
+        for (const QByteArrayView line : entry.flagLines) {
+            for (const QByteArray &flag : line.toByteArray().split(',')) {
                 const QByteArray trimmed = flag.trimmed();
                 if (!trimmed.isEmpty())
                     flags.append(QString::fromUtf8(trimmed));
@@ -452,12 +484,12 @@ void PoFileReader::addHeader(const PendingEntry &entry)
     }
     if (!otherFields.isEmpty())
         extras.insert(QLatin1String(PoHeaderExtraKey), otherFields);
-    for (const QByteArray &annotation : entry.annotations) {
+    for (const QByteArrayView line : entry.annotations) {
+        const QByteArrayView annotation = line.sliced(annotationPrefixLength);
         QStringList arguments;
         const qsizetype space = annotation.indexOf(' ');
-        const QByteArrayView name
-            = QByteArrayView(annotation).first(space < 0 ? annotation.size() : space);
-        if (!annotationArguments(QByteArrayView(annotation).sliced(name.size()), &arguments))
+        const QByteArrayView name = annotation.first(space < 0 ? annotation.size() : space);
+        if (!annotationArguments(annotation.sliced(name.size()), &arguments))
             continue;
         if (name == "codec" && arguments.size() == 1)
             m_catalog.selectCodec(arguments.first().toLatin1());
@@ -532,14 +564,13 @@ void PoFileReader::addMessage(const PendingEntry &entry)
     bool annotatedExtraComment = false;
     bool annotatedFlags = false;
     bool annotatedLocations = false;
-    QList<QByteArray> translatorLines = entry.translatorLines;
-    for (const QByteArray &annotation : entry.annotations) {
+    QList<QByteArrayView> translatorLines = entry.translatorLines;
+    for (const QByteArrayView line : entry.annotations) {
+        const QByteArrayView annotation = line.sliced(annotationPrefixLength);
         QStringList arguments;
         const qsizetype space = annotation.indexOf(' ');
-        const QByteArrayView name
-            = QByteArrayView(annotation).first(space < 0 ? annotation.size() : space);
-        bool known
-            = annotationArguments(QByteArrayView(annotation).sliced(name.size()), &arguments);
+        const QByteArrayView name = annotation.first(space < 0 ? annotation.size() : space);
+        bool known = annotationArguments(annotation.sliced(name.size()), &arguments);
         const qsizetype count = arguments.size();
         if (!known) {
         } else if (name == "id" && count == 1) {
@@ -568,8 +599,8 @@ void PoFileReader::addMessage(const PendingEntry &entry)
             annotatedFlags = true;
         } else if (name == "location" && count == 2) {
             bool ok = false;
-            const int line = arguments.at(1).toInt(&ok);
-            message.addLocation(arguments.first(), ok ? line : -1);
+            const int lineNumber = arguments.at(1).toInt(&ok);
+            message.addLocation(arguments.first(), ok ? lineNumber : -1);
             annotatedLocations = true;
         } else if (name == "extra" && count == 2) {
             extras.insert(arguments.at(0), arguments.at(1));
@@ -578,7 +609,7 @@ void PoFileReader::addMessage(const PendingEntry &entry)
         }
         // An annotation this reader does not know stays a comment line.
         if (!known)
-            translatorLines.append(PoAnnotationPrefix + annotation);
+            translatorLines.append(line);
     }
     if (annotatedLocations)
         m_anyLocation = true;
@@ -594,7 +625,7 @@ void PoFileReader::addMessage(const PendingEntry &entry)
     if (!annotatedExtraComment && !entry.extractedLines.isEmpty())
         message.setExtraComment(joinedLines(entry.extractedLines));
     if (!annotatedLocations) {
-        for (const QByteArray &line : entry.referenceLines)
+        for (const QByteArrayView line : entry.referenceLines)
             addReferences(message, line);
     }
 
@@ -613,8 +644,8 @@ void PoFileReader::addMessage(const PendingEntry &entry)
     bool fuzzy = false;
     if (!annotatedFlags) {
         QStringList flags;
-        for (const QByteArray &line : entry.flagLines) {
-            for (const QByteArray &flag : line.split(',')) {
+        for (const QByteArrayView line : entry.flagLines) {
+            for (const QByteArray &flag : line.toByteArray().split(',')) {
                 const QByteArray trimmed = flag.trimmed();
                 if (!trimmed.isEmpty())
                     flags.append(QString::fromUtf8(trimmed));
@@ -645,7 +676,7 @@ void PoFileReader::addMessage(const PendingEntry &entry)
             extras.insert(QLatin1String(PoPreviousPluralExtraKey), entry.previousPlural.text());
     }
     message.setExtras(extras);
-    m_catalog.append(message);
+    m_messages.append(message);
 }
 
 } // namespace
@@ -654,5 +685,7 @@ bool readPoFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &op
 {
     catalog.setLocationStyle(LocationStyle::Omitted);
     PoFileReader reader(catalog, options);
-    return reader.read(device.readAll());
+    const bool ok = reader.read(device.readAll());
+    reader.handOver();
+    return ok;
 }
