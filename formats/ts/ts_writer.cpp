@@ -17,6 +17,8 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,8 +58,36 @@ private:
     void writeTextElement(const char *open, const QString &text, const char *close);
     void writeLegacyText(const QString &text, bool utf8);
     bool isOmittedExtra(const QString &key) const;
-    const QString &writtenFileName(const QString &fileName);
+    // How a location's file name is written; checked when first met (false,
+    // with the text, when it cannot be held).
+    struct WrittenName {
+        // Relative to the output directory, with forward slashes.
+        QString name;
+        // The location's start tag up to and with the filename attribute.
+        QByteArray namedTag;
+        // Of the name's last line in m_lastLines (names of several files
+        // can be the same written name).
+        size_t lastLineSlot = 0;
+    };
+    bool checkWrittenName(const QString &fileName);
+    const WrittenName &writtenName(const QString &fileName);
     void flush();
+    // Appends to the buffer. Its capacity holds a flush's worth, so this is
+    // a copy, without QByteArray::insert's checks for every literal.
+    void appendBytes(const char *bytes, qsizetype size)
+    {
+        const qsizetype at = m_buffer.size();
+        if (m_buffer.capacity() - at < size) {
+            m_buffer.append(bytes, size);
+            return;
+        }
+        m_buffer.resize(at + size);
+        std::memcpy(m_buffer.data() + at, bytes, size_t(size));
+    }
+    template <qsizetype size> void append(const char (&literal)[size])
+    {
+        appendBytes(literal, size - 1);
+    }
 
     const MessageCatalog &m_catalog;
     QIODevice &m_device;
@@ -69,11 +99,17 @@ private:
     // The codec of the 1.1 legacy text form; null when texts are only escaped.
     QTextCodec *m_legacyCodec = nullptr;
     QRegExp m_dropPattern;
-    // Document-wide state of the relative location form.
-    QHash<QString, int> m_lastLines;
+    // Document-wide state of the relative location form: the last line per
+    // written name (slots by name) and the current file.
+    QHash<QString, size_t> m_lastLineSlots;
+    std::vector<int> m_lastLines;
     QString m_currentFile;
     // Location file names repeat a lot; relativeFilePath is not cheap.
-    QHash<QString, QString> m_writtenNames;
+    QHash<QString, WrittenName> m_writtenNames;
+    // The entry of the previous location, found again without hashing its
+    // name (locations come in runs of one file); reset by every insertion.
+    QString m_lastFileName;
+    const WrittenName *m_lastWrittenName = nullptr;
     // Texts the legacy codec carries (true) or not, by text.
     QHash<QString, bool> m_legacyKept;
     QByteArray m_buffer;
@@ -96,6 +132,13 @@ TsDocumentWriter::TsDocumentWriter(
     if (!m_fileIsUtf8)
         m_legacyCodec = textCodecForName(catalog.codecName());
     m_buffer.reserve(FlushThreshold + FlushThreshold / 4);
+}
+
+// Equal texts, at once when both share one string (the common case for
+// file names).
+bool isSameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
 // Shows a text in a diagnostic with its control characters as \x.. escapes.
@@ -164,10 +207,10 @@ bool TsDocumentWriter::checkPlainTexts()
             return false;
         if (!withLocations || message.fileName().isEmpty())
             continue;
-        if (!checkPlainText("file name", writtenFileName(message.fileName())))
+        if (!checkWrittenName(message.fileName()))
             return false;
         for (const SourceLocation &location : message.extraLocations()) {
-            if (!checkPlainText("file name", writtenFileName(location.fileName)))
+            if (!checkWrittenName(location.fileName))
                 return false;
         }
     }
@@ -199,32 +242,32 @@ bool TsDocumentWriter::write()
 
     for (const ContextGroup &group : contextGroups(m_catalog, m_settings.sortByContext))
         writeContext(group.name, group.messages);
-    m_buffer += "</TS>\n";
+    append("</TS>\n");
     flush();
     return m_result && !m_writeFailed;
 }
 
 void TsDocumentWriter::writeHead()
 {
-    m_buffer += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n";
+    append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n");
     m_buffer += m_isVersion20 ? "<TS version=\"2.0\"" : "<TS version=\"1.1\"";
     const QString &target = m_catalog.targetLanguage();
     if (!target.isEmpty() && target != QLatin1String("C")) {
-        m_buffer += " language=\"";
+        append(" language=\"");
         appendEscapedAttributeUtf8(m_buffer, target);
         m_buffer += '"';
     }
     const QString &source = m_catalog.sourceLanguage();
     if (m_isVersion20 && !source.isEmpty() && source != QLatin1String("C")) {
-        m_buffer += " sourcelanguage=\"";
+        append(" sourcelanguage=\"");
         appendEscapedAttributeUtf8(m_buffer, source);
         m_buffer += '"';
     }
-    m_buffer += ">\n";
+    append(">\n");
     if (m_catalog.codecName() != "ISO-8859-1") {
-        m_buffer += "<defaultcodec>";
+        append("<defaultcodec>");
         m_buffer += m_catalog.codecName();
-        m_buffer += "</defaultcodec>\n";
+        append("</defaultcodec>\n");
     }
     if (m_isVersion20)
         writeExtraElements("    ", m_catalog.extras());
@@ -236,9 +279,9 @@ void TsDocumentWriter::writeContext(const QString &name, const MessageGroup &mes
     // context, the first one included.
     const bool firstIsUtf8 = writesUtf8(*messages.front());
     m_buffer += !m_fileIsUtf8 && firstIsUtf8 ? "<context encoding=\"UTF-8\">\n" : "<context>\n";
-    m_buffer += "    <name>";
+    append("    <name>");
     writeLegacyText(name, firstIsUtf8 || m_fileIsUtf8);
-    m_buffer += "</name>\n";
+    append("</name>\n");
     for (const CatalogMessage *message : messages) {
         const bool needed = needsUtf8(*message);
         writeMessage(*message, message->isUtf8() || needed);
@@ -249,40 +292,40 @@ void TsDocumentWriter::writeContext(const QString &name, const MessageGroup &mes
         if (m_buffer.size() >= FlushThreshold)
             flush();
     }
-    m_buffer += "</context>\n";
+    append("</context>\n");
 }
 
 void TsDocumentWriter::writeMessage(const CatalogMessage &message, bool passUtf8)
 {
-    m_buffer += "    <message";
+    append("    <message");
     if (!message.id().isEmpty()) {
-        m_buffer += " id=\"";
+        append(" id=\"");
         appendEscapedAttributeUtf8(m_buffer, message.id());
         m_buffer += '"';
     }
     if (!m_codecIsUtf8) {
         if (!m_isVersion20) {
             if (passUtf8)
-                m_buffer += " encoding=\"UTF-8\"";
+                append(" encoding=\"UTF-8\"");
         } else if (message.isUtf8()) {
             m_buffer += message.isAlsoNonUtf8() ? " utf8=\"both\"" : " utf8=\"true\"";
         }
     }
     if (message.isPlural())
-        m_buffer += " numerus=\"yes\"";
-    m_buffer += ">\n";
+        append(" numerus=\"yes\"");
+    append(">\n");
 
     writeLocations(message);
 
-    m_buffer += "        <source>";
+    append("        <source>");
     writeLegacyText(message.sourceText(), passUtf8);
-    m_buffer += "</source>\n";
+    append("</source>\n");
     if (m_isVersion20 && !message.oldSourceText().isEmpty())
         writeTextElement("        <oldsource>", message.oldSourceText(), "</oldsource>\n");
     if (!message.comment().isEmpty()) {
-        m_buffer += "        <comment>";
+        append("        <comment>");
         writeLegacyText(message.comment(), passUtf8);
-        m_buffer += "</comment>\n";
+        append("</comment>\n");
     }
     if (m_isVersion20) {
         if (!message.oldComment().isEmpty())
@@ -300,7 +343,7 @@ void TsDocumentWriter::writeMessage(const CatalogMessage &message, bool passUtf8
         writeExtraElements("        ", message.extras());
     if (!message.userData().isEmpty())
         writeTextElement("        <userdata>", message.userData(), "</userdata>\n");
-    m_buffer += "    </message>\n";
+    append("    </message>\n");
 }
 
 void TsDocumentWriter::writeLocations(const CatalogMessage &message)
@@ -320,68 +363,69 @@ void TsDocumentWriter::writeLocations(const CatalogMessage &message)
 void TsDocumentWriter::writeLocation(
     const SourceLocation &location, QString &comparisonFile, bool &first)
 {
-    QString name = writtenFileName(location.fileName);
-    QByteArray lineText;
+    const WrittenName &written = writtenName(location.fileName);
+    // Room for "+" or "-" and the digits of any 64-bit value.
+    char line[24];
+    char *lineEnd = line;
+    bool named = true;
     if (m_catalog.locationStyle() == LocationStyle::Relative) {
         if (location.lineNumber != -1) {
-            int &lastLine = m_lastLines[name];
+            int &lastLine = m_lastLines[written.lastLineSlot];
             // In 64 bits: the distance between two int lines can exceed int.
             const qint64 delta = qint64(location.lineNumber) - lastLine;
             if (delta >= 0)
-                lineText += '+';
-            lineText += QByteArray::number(delta);
+                *lineEnd++ = '+';
+            lineEnd = std::to_chars(lineEnd, line + sizeof line, delta).ptr;
             lastLine = location.lineNumber;
         }
-        if (name != comparisonFile) {
+        if (!isSameText(written.name, comparisonFile)) {
             if (first)
-                m_currentFile = name;
-            comparisonFile = name;
+                m_currentFile = written.name;
+            comparisonFile = written.name;
         } else {
-            name.clear();
+            named = false;
         }
         first = false;
     } else if (location.lineNumber != -1) {
-        lineText = QByteArray::number(location.lineNumber);
+        lineEnd = std::to_chars(line, line + sizeof line, location.lineNumber).ptr;
     }
 
-    m_buffer += "        <location";
-    if (!name.isEmpty()) {
-        m_buffer += " filename=\"";
-        appendEscapedAttributeUtf8(m_buffer, name);
+    if (named && !written.name.isEmpty())
+        m_buffer += written.namedTag;
+    else
+        append("        <location");
+    if (lineEnd != line) {
+        append(" line=\"");
+        m_buffer.append(line, lineEnd - line);
         m_buffer += '"';
     }
-    if (!lineText.isEmpty()) {
-        m_buffer += " line=\"";
-        m_buffer += lineText;
-        m_buffer += '"';
-    }
-    m_buffer += "/>\n";
+    append("/>\n");
 }
 
 void TsDocumentWriter::writeTranslation(const CatalogMessage &message)
 {
-    m_buffer += "        <translation";
+    append("        <translation");
     if (message.type() == MessageState::Unfinished)
-        m_buffer += " type=\"unfinished\"";
+        append(" type=\"unfinished\"");
     else if (message.type() == MessageState::Obsolete)
-        m_buffer += " type=\"obsolete\"";
+        append(" type=\"obsolete\"");
 
     if (message.isPlural()) {
         m_buffer += '>';
         const QStringList forms
             = m_catalog.fitTranslationsNotingCuts(message, m_options, &m_result);
         for (const QString &form : forms) {
-            m_buffer += "\n            <numerusform";
+            append("\n            <numerusform");
             writeTranslationText("            ", form);
-            m_buffer += "</numerusform>";
+            append("</numerusform>");
         }
-        m_buffer += "\n        ";
+        append("\n        ");
     } else {
         const QStringList &translations = message.translations();
         writeTranslationText(
             "        ", translations.isEmpty() ? QStringView() : QStringView(translations.first()));
     }
-    m_buffer += "</translation>\n";
+    append("</translation>\n");
 }
 
 void TsDocumentWriter::writeTranslationText(const char *indent, QStringView text)
@@ -392,17 +436,17 @@ void TsDocumentWriter::writeTranslationText(const char *indent, QStringView text
         appendEscapedUtf8(m_buffer, text);
         return;
     }
-    m_buffer += " variants=\"yes\">";
+    append(" variants=\"yes\">");
     // Empty pieces are kept: a leading, trailing or doubled separator stands
     // for an empty variant.
     qsizetype start = 0;
     while (true) {
         const qsizetype end = text.indexOf(separator, start);
-        m_buffer += "\n    ";
+        append("\n    ");
         m_buffer += indent;
-        m_buffer += "<lengthvariant>";
+        append("<lengthvariant>");
         appendEscapedUtf8(m_buffer, text.mid(start, end < 0 ? -1 : end - start));
-        m_buffer += "</lengthvariant>";
+        append("</lengthvariant>");
         if (end < 0)
             break;
         start = end + 1;
@@ -419,13 +463,13 @@ void TsDocumentWriter::writeExtraElements(const char *indent, const ExtraMap &ex
             continue;
         const QByteArray key = it.key().toUtf8();
         m_buffer += indent;
-        m_buffer += "<extra-";
+        append("<extra-");
         m_buffer += key;
         m_buffer += '>';
         appendEscapedUtf8(m_buffer, it.value());
-        m_buffer += "</extra-";
+        append("</extra-");
         m_buffer += key;
-        m_buffer += ">\n";
+        append(">\n");
     }
 }
 
@@ -452,14 +496,42 @@ bool TsDocumentWriter::isOmittedExtra(const QString &key) const
     return m_dropPattern.exactMatch(key);
 }
 
-const QString &TsDocumentWriter::writtenFileName(const QString &fileName)
+bool TsDocumentWriter::checkWrittenName(const QString &fileName)
 {
+    if (m_writtenNames.contains(fileName))
+        return true;
+    QString name = m_options.outputDir.relativeFilePath(fileName);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The first name that cannot be held ends the write before it starts.
+    const bool holdable = checkPlainText("file name", name);
+    WrittenName written;
+    written.namedTag = "        <location filename=\"";
+    appendEscapedAttributeUtf8(written.namedTag, name);
+    written.namedTag += '"';
+    auto slot = m_lastLineSlots.constFind(name);
+    if (slot == m_lastLineSlots.cend()) {
+        slot = m_lastLineSlots.insert(name, m_lastLines.size());
+        m_lastLines.push_back(0);
+    }
+    written.lastLineSlot = *slot;
+    written.name = name;
+    m_writtenNames.insert(fileName, written);
+    // Inserting may move the entries.
+    m_lastWrittenName = nullptr;
+    return holdable;
+}
+
+const TsDocumentWriter::WrittenName &TsDocumentWriter::writtenName(const QString &fileName)
+{
+    if (m_lastWrittenName && isSameText(fileName, m_lastFileName))
+        return *m_lastWrittenName;
     auto it = m_writtenNames.find(fileName);
     if (it == m_writtenNames.end()) {
-        QString name = m_options.outputDir.relativeFilePath(fileName);
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        it = m_writtenNames.insert(fileName, name);
+        checkWrittenName(fileName); // all were checked before the write
+        it = m_writtenNames.find(fileName);
     }
+    m_lastFileName = fileName;
+    m_lastWrittenName = &*it;
     return *it;
 }
 
