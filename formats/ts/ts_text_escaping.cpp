@@ -5,6 +5,10 @@
 
 #include <QTextCodec>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isNonCharacter(char16_t code)
@@ -74,6 +78,47 @@ char *putCharacterReference(char *out, uint code)
     return out;
 }
 
+// Copies the run of units from in on that stand for themselves in both
+// modes (U+0020 to U+007F without the five entity characters), eight at a
+// time; returns where the run ends (at most at end). dst must have room for
+// eight bytes more than the run.
+const char16_t *copyPlainAscii(const char16_t *in, const char16_t *end, char *&dst)
+{
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x20);
+    const __m128i high = _mm_set1_epi16(0x7F);
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i ampersand = _mm_set1_epi16('&');
+    const __m128i greater = _mm_set1_epi16('>');
+    const __m128i less = _mm_set1_epi16('<');
+    const __m128i apostrophe = _mm_set1_epi16('\'');
+    while (end - in >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+        // Signed: units of U+8000 and above count as below U+0020.
+        const __m128i special
+            = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, low), _mm_cmpgt_epi16(v, high)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, ampersand)),
+                    _mm_or_si128(_mm_cmpeq_epi16(v, greater),
+                        _mm_or_si128(_mm_cmpeq_epi16(v, less), _mm_cmpeq_epi16(v, apostrophe)))));
+        // All eight bytes are stored (the caller's room holds them); only
+        // the plain ones count.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(v, v));
+        const unsigned mask = unsigned(_mm_movemask_epi8(special));
+        if (mask != 0) {
+            const int plain = __builtin_ctz(mask) / 2;
+            dst += plain;
+            return in + plain;
+        }
+        dst += 8;
+        in += 8;
+    }
+#else
+    Q_UNUSED(end);
+    Q_UNUSED(dst);
+#endif
+    return in;
+}
+
 enum class EscapeMode { Content, Attribute };
 
 // The longest output of one UTF-16 code unit: <byte value="xffff"/>.
@@ -92,6 +137,9 @@ template <EscapeMode mode> void appendEscaped(QByteArray &out, QStringView text)
         out.resize(oldSize + (sliceEnd - in + 1) * MaxBytesPerUnit);
         char *dst = out.data() + oldSize;
         while (in < sliceEnd) {
+            in = copyPlainAscii(in, sliceEnd, dst);
+            if (in == sliceEnd)
+                break;
             const char16_t code = *in++;
             if (code < 0x80) {
                 if (const char *entity = entityFor(code)) {
