@@ -381,7 +381,7 @@ Scanner::Token Scanner::scanStartTag()
             return Token::GiveUp;
         // A few attributes are compared with each other directly, many
         // at the end of the tag (in linear time).
-        if (m_attributes.size() < directlyCompared) {
+        if (qsizetype(m_attributes.size()) < directlyCompared) {
             for (const Attribute &earlier : m_attributes) {
                 if (earlier.name.size() == attribute.name.size()
                     && std::memcmp(
@@ -390,10 +390,10 @@ Scanner::Token Scanner::scanStartTag()
                     return Token::GiveUp;
             }
         }
-        m_attributes.append(attribute);
+        m_attributes.push_back(attribute);
     }
-    if (m_attributes.size() > directlyCompared
-        && hasRepeatedName(m_attributes.constData(), m_attributes.size()))
+    if (qsizetype(m_attributes.size()) > directlyCompared
+        && hasRepeatedName(m_attributes.data(), qsizetype(m_attributes.size())))
         return Token::GiveUp;
     m_open.append(m_name);
     return Token::Start;

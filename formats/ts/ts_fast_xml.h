@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <cstring>
+#include <vector>
 
 namespace FastXml {
 
@@ -54,6 +55,7 @@ public:
         : m_p(document.constData())
         , m_end(document.constData() + document.size())
     {
+        m_attributes.reserve(8);
     }
 
     // Byte-order mark, XML declaration, document type, comments and white
@@ -102,7 +104,8 @@ private:
     bool m_pendingEnd = false;
     QVarLengthArray<Span, 16> m_open;
     Span m_name;
-    QVarLengthArray<Attribute, 8> m_attributes;
+    // A vector: clearing it per tag costs nothing, keeping its memory.
+    std::vector<Attribute> m_attributes;
     Text m_text;
 };
 
