@@ -402,18 +402,20 @@ Scanner::Token Scanner::scanStartTag()
 Scanner::Token Scanner::scanEndTag()
 {
     m_p += 2; // "</"
-    Span name;
-    if (!scanName(name))
+    if (m_open.isEmpty())
+        return Token::GiveUp;
+    // Only the open element's name can follow: compared in place, not scanned.
+    const Span &open = m_open.last();
+    const qsizetype size = open.size();
+    if (m_end - m_p < size || std::memcmp(m_p, open.begin, size_t(size)) != 0)
+        return Token::GiveUp;
+    m_p += size;
+    if (m_p < m_end && isNameChar(*m_p))
         return Token::GiveUp;
     skipSpace();
     if (m_p >= m_end || *m_p != '>')
         return Token::GiveUp;
     ++m_p;
-    if (m_open.isEmpty())
-        return Token::GiveUp;
-    const Span &open = m_open.last();
-    if (open.size() != name.size() || std::memcmp(open.begin, name.begin, name.size()) != 0)
-        return Token::GiveUp;
     m_name = open;
     m_open.removeLast();
     return Token::End;
