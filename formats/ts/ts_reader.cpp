@@ -428,12 +428,21 @@ bool readTsFileReference(MessageCatalog &catalog, QIODevice &device, CatalogIoOp
 bool readTsFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
     // The fast path needs the whole document; the device may be sequential,
-    // so the reference reader gets the same bytes again from memory.
-    QByteArray document = device.readAll();
+    // so the reference reader gets the same bytes again from memory. A
+    // buffer not yet read from (how the catalogue loads files) shares its
+    // bytes instead of copying them.
+    QByteArray document;
+    auto *buffer = qobject_cast<QBuffer *>(&device);
+    if (buffer && buffer->isReadable() && buffer->pos() == 0) {
+        document = buffer->data();
+        buffer->seek(buffer->size());
+    } else {
+        document = device.readAll();
+    }
     catalog.setLocationStyle(LocationStyle::Omitted);
     if (readTsDocumentFast(catalog, document))
         return true;
-    QBuffer buffer(&document);
-    buffer.open(QIODevice::ReadOnly);
-    return readTsFileReference(catalog, buffer, options);
+    QBuffer again(&document);
+    again.open(QIODevice::ReadOnly);
+    return readTsFileReference(catalog, again, options);
 }
