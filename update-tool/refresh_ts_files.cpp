@@ -99,29 +99,20 @@ struct FileResult {
     bool wouldChange = false;
 };
 
-// The update of one file: load, merge, save, with everything it prints.
-FileResult refreshTsFile(const MessageCatalog &extracted, const QString &fileName,
-    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags)
+// The update of one file read before: merge and save, with everything it
+// prints.
+FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags)
 {
     FileResult result;
-    const bool checkOnly = flags.testFlag(UpdateFlag::CheckOnly);
-    const bool verbose = flags.testFlag(UpdateFlag::Verbose);
-    MessageCatalog catalog;
-    CatalogIoOptions options;
-    const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
-    options.setFormatSettings(TsSettings { {}, sortByContext });
-    options.setFormatSettings(PoSettings { sortByContext });
-    const QString displayName = QDir::current().relativeFilePath(fileName);
-
-    // Taken before the file is read: an edit made while the update runs
-    // then shows as a different file when it is to be replaced.
-    SaveRequest request;
-    request.expectedIdentity = fileIdentity(fileName);
-    request.dryRun = checkOnly;
-    if (!loadExisting(fileName, displayName, catalog, options, sourceLanguage, targetLanguage)) {
+    if (!input.loaded) {
         result.refreshed = false;
         return result;
     }
+    const bool verbose = flags.testFlag(UpdateFlag::Verbose);
+    const QString &fileName = input.fileName;
+    const QString &displayName = input.displayName;
+    MessageCatalog &catalog = input.catalog;
+    CatalogIoOptions &options = input.options;
     if (flags.testFlag(UpdateFlag::NoSourcePath) && !catalog.messages().isEmpty()) {
         printWarning(QStringLiteral("phrasegrab error: '%1' was left as it is: no source path "
                                     "was given, so every message in it would become "
@@ -158,13 +149,13 @@ FileResult refreshTsFile(const MessageCatalog &extracted, const QString &fileNam
     }
     merged.dropContextCommentMarkers();
     SaveOutcome outcome = SaveOutcome::Failed;
-    if (!saveCatalogFile(merged, fileName, options, autoFormat, request, &outcome)) {
+    if (!saveCatalogFile(merged, fileName, options, autoFormat, input.request, &outcome)) {
         printWarning(options.diagnosticText());
         result.refreshed = false;
     }
     if (outcome == SaveOutcome::WouldChange
         && !(flags.testFlag(UpdateFlag::CheckIgnoresLocations)
-            && onlyLocationsChange(catalog, merged, fileName, options, request))) {
+            && onlyLocationsChange(catalog, merged, fileName, options, input.request))) {
         counts.locationsWritten = merged.locationStyle() != LocationStyle::Omitted;
         printWarning(checkLine(displayName, counts));
         result.wouldChange = true;
@@ -174,35 +165,62 @@ FileResult refreshTsFile(const MessageCatalog &extracted, const QString &fileNam
 
 } // namespace
 
-bool refreshTsFiles(const MessageCatalog &extracted, const QStringList &tsFiles,
-    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange, int jobs)
+std::vector<TsFileInput> readTsFiles(const QStringList &tsFiles, const QString &sourceLanguage,
+    const QString &targetLanguage, UpdateFlags flags, int jobs)
+{
+    std::vector<TsFileInput> inputs(static_cast<size_t>(tsFiles.size()));
+    const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
+    runEach(tsFiles.size(), jobs, [&](qsizetype i) {
+        TsFileInput &input = inputs[size_t(i)];
+        WarningBuffer buffer;
+        input.fileName = tsFiles.at(i);
+        input.displayName = QDir::current().relativeFilePath(input.fileName);
+        input.options.setFormatSettings(TsSettings { {}, sortByContext });
+        input.options.setFormatSettings(PoSettings { sortByContext });
+        // Taken before the file is read: an edit made while the update runs
+        // then shows as a different file when it is to be replaced.
+        input.request.expectedIdentity = fileIdentity(input.fileName);
+        input.request.dryRun = flags.testFlag(UpdateFlag::CheckOnly);
+        input.loaded = loadExisting(input.fileName, input.displayName, input.catalog, input.options,
+            sourceLanguage, targetLanguage);
+        input.printed = buffer.takeText();
+    });
+    return inputs;
+}
+
+bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
+    UpdateFlags flags, bool *anyWouldChange, int jobs)
 {
     // Each file on the next free thread, what it prints kept aside and
     // printed here in file order, so that the output is that of one thread.
     // The extracted catalogue builds its lookup indexes on first use: the
     // first file, updated before any other thread starts, builds them, and
     // every other file reads a copy of its own, which shares them.
-    std::vector<FileResult> results(static_cast<size_t>(tsFiles.size()));
-    std::vector<QByteArray> printed(static_cast<size_t>(tsFiles.size()));
+    const qsizetype count = qsizetype(inputs.size());
+    std::vector<FileResult> results(static_cast<size_t>(count));
     const auto produce = [&](qsizetype i) {
+        TsFileInput &input = inputs[size_t(i)];
         WarningBuffer buffer;
-        const QString &fileName = tsFiles.at(i);
         if (i == 0) {
-            results[0] = refreshTsFile(extracted, fileName, sourceLanguage, targetLanguage, flags);
+            results[0] = refreshTsFile(extracted, input, flags);
         } else {
-            const MessageCatalog ownExtracted = extracted;
-            results[size_t(i)]
-                = refreshTsFile(ownExtracted, fileName, sourceLanguage, targetLanguage, flags);
+            // The copy is the point: what its lookups build is its own.
+            const MessageCatalog ownExtracted // NOLINT(performance-unnecessary-copy-initialization)
+                = extracted;
+            results[size_t(i)] = refreshTsFile(ownExtracted, input, flags);
         }
-        printed[size_t(i)] = buffer.takeText();
+        // What reading the file printed comes first, as when it is read
+        // just before its merge.
+        QByteArray printed = input.printed + buffer.takeText();
+        input = TsFileInput();
+        input.printed = std::move(printed);
     };
     const auto consume = [&](qsizetype i) {
-        printCollectedWarnings(printed[size_t(i)]);
-        printed[size_t(i)].clear();
+        printCollectedWarnings(inputs[size_t(i)].printed);
+        inputs[size_t(i)].printed.clear();
     };
     const int threadCount = resolvedJobCount(jobs);
-    runInOrder(tsFiles.size(), threadCount, threadCount, produce, consume);
+    runInOrder(count, threadCount, threadCount, produce, consume);
 
     bool allRefreshed = true;
     for (const FileResult &result : results) {

@@ -6,12 +6,15 @@
 #include "formats/ts/ts_text_escaping.h"
 #include "update-tool/command_line.h"
 #include "update-tool/extract_sources.h"
+#include "update-tool/parallel_work.h"
 #include "update-tool/refresh_ts_files.h"
 #include "update-tool/source_scan.h"
 
 #include <QDir>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,25 @@ int runUpdateTool(const QStringList &arguments)
         break;
     }
 
+    // A file named twice is updated once.
+    QStringList tsFiles = request.tsFiles;
+    std::sort(tsFiles.begin(), tsFiles.end());
+    tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
+
+    // The TS files are read on a thread of their own while the sources are
+    // scanned (with one job, after the scan), from copies of what the
+    // reading needs: the scan goes on changing the request.
+    std::vector<TsFileInput> tsInputs;
+    const auto readAll
+        = [&tsInputs, tsFiles, sourceLanguage = request.sourceLanguage,
+              targetLanguage = request.targetLanguage, flags = request.flags, jobs = request.jobs] {
+              tsInputs = readTsFiles(tsFiles, sourceLanguage, targetLanguage, flags, jobs);
+          };
+    const bool readDuringScan = resolvedJobCount(request.jobs) > 1 && !tsFiles.isEmpty();
+    std::thread reading;
+    if (readDuringScan)
+        reading = std::thread(readAll);
+
     // After all arguments, so that every -exclude applies wherever it stands.
     if (!request.sourceDirectory.isEmpty()
         && !scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates,
@@ -97,16 +119,14 @@ int runUpdateTool(const QStringList &arguments)
         request.flags &= ~UpdateFlags(UpdateFlag::DropObsolete);
     }
 
-    // A file named twice is updated once.
-    QStringList tsFiles = request.tsFiles;
-    std::sort(tsFiles.begin(), tsFiles.end());
-    tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
-
+    if (readDuringScan)
+        reading.join();
+    else
+        readAll();
     bool refreshed = true;
     bool wouldChange = false;
     if (!tsFiles.isEmpty())
-        refreshed = refreshTsFiles(extracted, tsFiles, request.sourceLanguage,
-            request.targetLanguage, request.flags, &wouldChange, request.jobs);
+        refreshed = refreshTsFiles(extracted, tsInputs, request.flags, &wouldChange, request.jobs);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;
