@@ -53,10 +53,13 @@ InPlaceResult prepareInPlaceRewrite(const QByteArray &path, const QByteArray &by
         return InPlaceResult::OpenFailed;
     }
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        *error = S_ISREG(status.st_mode) ? errno : EINVAL;
+    if (::fstat(fd, &status) != 0) {
+        *error = errno;
         return InPlaceResult::OpenFailed;
     }
+    // Something else put in the file's place since it was looked at.
+    if (!S_ISREG(status.st_mode))
+        return InPlaceResult::Changed;
     // The check comes before anything touches the file: a reservation
     // changes its modification time.
     const FileIdentity before = descriptorIdentity(fd);
