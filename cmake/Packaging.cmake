@@ -6,7 +6,7 @@
 set(CPACK_PACKAGE_NAME phrasetools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "translation tools for PHP applications (phrasegrab, phrasebake)")
+    "translation tools for PHP applications (phrasegrab, phrasebake, phraseconvert)")
 set(CPACK_PACKAGE_CONTACT "phrasetools maintainers <phrasetools@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -45,6 +45,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     ""
     "phrasebake compiles translated TS files into PHM files and into compiled"
     "PHP files that OPcache keeps in shared memory. The PhmTranslator class"
-    "included here loads either at run time and looks messages up.")
+    "included here loads either at run time and looks messages up."
+    ""
+    "phraseconvert converts a translation file into another format (TS, PO).")
 
 include(CPack)
