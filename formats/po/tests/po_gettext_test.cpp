@@ -5,6 +5,7 @@
 // loss as gettext itself compares them.
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "catalog/plural_rules.h"
 #include "formats/po/po_mapping.h"
 #include "formats/po/tests/po_sample_catalogues.h"
 #include "tests/support/qt_printers.h"
@@ -277,11 +278,13 @@ TEST(PoGettext, GettextFilesReadAndWrittenBackWithoutLoss)
     xgettext("src", root + QStringLiteral("/shop.pot"));
     xgettext("edited", root + QStringLiteral("/edited.pot"));
     gettextFiles << root + QStringLiteral("/shop.pot");
-    for (const char *language : { "de", "pl", "ja", "ar", "cs", "fr" }) {
-        const QString base = root + QLatin1Char('/') + QLatin1String(language);
+    // A language of each row of the plural table, as msginit starts it.
+    for (int row = 0; row < pluralRuleTableSize(); ++row) {
+        const QLatin1String language(pluralRuleTable()[row].ruleKey);
+        const QString base = root + QLatin1Char('/') + language;
         const ToolRun init = runTool(MSGINIT,
-            { "--no-translator", "-l", QLatin1String(language), "-i",
-                root + QStringLiteral("/shop.pot"), "-o", base + QStringLiteral(".po") });
+            { "--no-translator", "-l", language, "-i", root + QStringLiteral("/shop.pot"), "-o",
+                base + QStringLiteral(".po") });
         ASSERT_EQ(init.status, 0) << init.errors.toStdString();
         const ToolRun english = runTool(
             MSGEN, { "-o", base + QStringLiteral("-en.po"), base + QStringLiteral(".po") });
@@ -293,14 +296,17 @@ TEST(PoGettext, GettextFilesReadAndWrittenBackWithoutLoss)
         gettextFiles << base + QStringLiteral(".po") << base + QStringLiteral("-en.po")
                      << base + QStringLiteral("-merged.po");
     }
-    ASSERT_TRUE(fileBytes(root + QStringLiteral("/de-merged.po")).contains("#~ msgid"));
-    ASSERT_TRUE(fileBytes(root + QStringLiteral("/de-merged.po")).contains("#, fuzzy"));
+    ASSERT_TRUE(fileBytes(root + QStringLiteral("/en-merged.po")).contains("#~ msgid"));
+    ASSERT_TRUE(fileBytes(root + QStringLiteral("/en-merged.po")).contains("#, fuzzy"));
 
     for (const QString &gettextFile : gettextFiles) {
         const QString ours = QString(gettextFile)
                                  .replace(QLatin1String(".po"), QLatin1String(".ours.po"))
                                  .replace(QLatin1String(".pot"), QLatin1String(".ours.pot"));
         ASSERT_TRUE(save(load(gettextFile), ours));
+        // Our header, Plural-Forms from our table included, passes msgfmt's checks.
+        const ToolRun check = runTool(MSGFMT, { "--check", "-o", "/dev/null", ours });
+        EXPECT_EQ(check.status, 0) << ours.toStdString() << "\n" << check.errors.toStdString();
         EXPECT_EQ(
             gettextNormalForm(ours).toStdString(), gettextNormalForm(gettextFile).toStdString())
             << gettextFile.toStdString();
