@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include <dirent.h>
@@ -154,43 +156,48 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
     return listing;
 }
 
-// Lists the whole tree, one level of directories at a time, spread over up
-// to jobs threads: listing is mostly waiting for the file system. The order
-// of the result and every warning come from the sequential walk afterwards.
+// Lists the whole tree on up to jobs threads, which take directories from
+// one queue and put the subdirectories they find on it: listing is mostly
+// waiting for the file system. The order of the result and every warning
+// come from the sequential walk afterwards.
 QHash<QString, DirectoryListing> listTree(
     const QString &root, bool noteOtherTemplates, const ExcludePatterns &excluded, int jobs)
 {
     const QString rootPrefix = childPrefix(root);
     QHash<QString, DirectoryListing> listings;
-    QStringList level(root);
-    while (!level.isEmpty()) {
-        std::vector<DirectoryListing> results(size_t(level.size()));
-        // A thread for every eight directories at most: a small level is not
-        // worth starting threads for.
-        const int threads = int(qMin(qsizetype(resolvedJobCount(jobs)), 1 + level.size() / 8));
-        runEach(level.size(), threads, [&](qsizetype i) {
-            results[size_t(i)] = listDirectory(level.at(i), noteOtherTemplates);
-        });
-
-        QStringList nextLevel;
-        for (int i = 0; i < level.size(); ++i) {
-            // Here, on one thread, as patterns are matched one at a time.
+    std::mutex mutex;
+    std::condition_variable queued;
+    QStringList queue(root);
+    int listing = 0; // directories taken from the queue and not yet done
+    runEach(resolvedJobCount(jobs), jobs, [&](qsizetype) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            queued.wait(lock, [&] { return !queue.isEmpty() || listing == 0; });
+            if (queue.isEmpty())
+                return; // nothing queued and nothing being listed: done
+            const QString directory = queue.takeLast();
+            ++listing;
+            lock.unlock();
+            DirectoryListing result = listDirectory(directory, noteOtherTemplates);
+            lock.lock();
+            // Under the lock, as patterns are matched one at a time.
             if (!excluded.isEmpty()) {
-                const QString relativePrefix = level.at(i) == root
-                    ? QString()
-                    : childPrefix(level.at(i).mid(rootPrefix.size()));
-                dropExcludedEntries(results[size_t(i)], level.at(i), relativePrefix, excluded);
+                const QString relativePrefix
+                    = directory == root ? QString() : childPrefix(directory.mid(rootPrefix.size()));
+                dropExcludedEntries(result, directory, relativePrefix, excluded);
             }
-            const QString prefix = childPrefix(level.at(i));
-            for (const DirectoryEntry &entry : results[size_t(i)].entries) {
+            const QString prefix = childPrefix(directory);
+            for (const DirectoryEntry &entry : result.entries) {
                 if (entry.isDirectory)
-                    nextLevel.append(prefix + entry.name);
+                    queue.append(prefix + entry.name);
             }
             // insert() would copy the listing; emplace() moves it in.
-            listings.emplace(level.at(i), std::move(results[size_t(i)]));
+            listings.emplace(directory, std::move(result));
+            --listing;
+            if (!queue.isEmpty() || listing == 0)
+                queued.notify_all();
         }
-        level = std::move(nextLevel);
-    }
+    });
     return listings;
 }
 
