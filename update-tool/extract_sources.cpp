@@ -45,11 +45,14 @@ struct PairExtraction {
 void mergePair(const MessageCatalog &pair, MessageCatalog &extracted)
 {
     for (const CatalogMessage &message : pair.messages()) {
+        // Most messages occur once in a file and are merged as they are.
+        if (message.extraLocations().isEmpty()) {
+            extracted.addOrMerge(message);
+            continue;
+        }
         CatalogMessage occurrence = message;
         occurrence.setExtraLocations({});
         extracted.addOrMerge(occurrence);
-        if (message.extraLocations().isEmpty())
-            continue;
         occurrence.setExtraComment(QString());
         occurrence.setPlural(false);
         for (const SourceLocation &location : message.extraLocations()) {
