@@ -3,6 +3,7 @@
 // for seconds, and the edit is made while it waits. The edit must survive
 // (the update names the file and ends with status 1), whether the editor
 // replaces the file (a new inode) or writes it in place.
+#include "tests/support/file_contents.h"
 #include "tests/support/program_run.h"
 
 #include <QDir>
@@ -17,19 +18,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(fileName);
-    ASSERT_EQ(bytes.size(), file.write(bytes));
-}
 
 bool straceWorks()
 {

@@ -8,6 +8,7 @@
 //
 // Mounting needs root; elsewhere the tests skip themselves with a message.
 // The programs run as "nobody" from a copy that user can reach.
+#include "tests/support/file_contents.h"
 #include "tests/support/program_run.h"
 
 #include <QDir>
@@ -38,20 +39,6 @@ namespace {
     return ::testing::AssertionFailure()
         << qPrintable(fileName) << " holds " << actual.size() << " other bytes than the "
         << expected.size() << " expected (" << actual.count('\0') << " NUL bytes)";
-}
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(fileName);
-    ASSERT_EQ(bytes.size(), file.write(bytes));
 }
 
 QStringList entries(const QString &directory)

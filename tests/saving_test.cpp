@@ -6,6 +6,7 @@
 // new one.
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_writer.h"
+#include "tests/support/file_contents.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,6 @@ MessageCatalog catalogue(int count, const QString &variant)
         catalog.append(message);
     }
     return catalog;
-}
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QStringList entries(const QString &directory)

@@ -3,6 +3,7 @@
 // file the attacker cannot write, and a FIFO in the place of a TS, PHM or
 // compiled file. The save is refused with a message naming the link and
 // status 1, the file behind the link is untouched, and a FIFO never blocks.
+#include "tests/support/file_contents.h"
 #include "tests/support/program_run.h"
 
 #include <QDir>
@@ -15,19 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(fileName);
-    ASSERT_EQ(bytes.size(), file.write(bytes));
-}
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 class SharedDirectory : public ::testing::Test {
 protected:

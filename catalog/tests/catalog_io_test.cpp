@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -82,19 +83,6 @@ void registerTestFormats()
         return true;
     }();
     (void)registered;
-}
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // A modification time far in the past, so that a rewrite would show.

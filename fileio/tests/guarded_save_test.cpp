@@ -3,6 +3,7 @@
 // and a PreparedSave that touches nothing before its commit.
 #include "fileio/guarded_save.h"
 #include "fileio/input_file.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -18,19 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(fileName);
-    ASSERT_EQ(bytes.size(), file.write(bytes));
-}
 
 QStringList entries(const QString &directory)
 {
