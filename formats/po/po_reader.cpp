@@ -573,6 +573,7 @@ void PoFileReader::addMessage(const PendingEntry &entry)
         bool known = annotationArguments(annotation.sliced(name.size()), &arguments);
         const qsizetype count = arguments.size();
         if (!known) {
+            // Arguments that do not parse: the line stays a comment (below).
         } else if (name == "id" && count == 1) {
             message.setId(arguments.first());
         } else if (name == "comment" && count == 1) {
