@@ -4,7 +4,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
-#include "release-tool/ordered_work.h"
+#include "parallel/parallel_work.h"
 #include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
@@ -65,6 +65,7 @@ namespace {
 struct PerFileRelease {
     bool prepared = false;
     PreparedRelease files;
+    QByteArray printed; // what the preparation printed, printed in its turn
 };
 
 bool prepareTsFile(
@@ -85,15 +86,19 @@ int releasePerFile(const QList<ReleaseOutput> &outputs, const ReleaseSettings &s
 {
     std::vector<PerFileRelease> items(size_t(outputs.size()));
     bool allReleased = true;
+    const int threads = releaseThreadCount(settings);
     const bool finished = runInOrder(
-        int(outputs.size()), releaseThreadCount(settings),
-        [&](int i) {
+        outputs.size(), threads, threads,
+        [&](qsizetype i) {
             PerFileRelease &item = items[size_t(i)];
+            WarningBuffer printed;
             item.prepared = prepareTsFile(outputs.at(i), settings, &item.files);
+            item.printed = printed.takeText();
         },
-        [&](int i) {
+        [&](qsizetype i) {
             // Taken out, so that its memory goes once it is done.
             PerFileRelease item = std::move(items[size_t(i)]);
+            printCollectedWarnings(item.printed);
             const bool released = item.prepared
                 && (settings.checkOnly || commitReleaseOutput(item.files, outputs.at(i), settings));
             allReleased = allReleased && released;

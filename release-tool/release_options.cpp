@@ -2,9 +2,7 @@
 #include "release-tool/release_options.h"
 
 #include "command-line/option_table.h"
-
-#include <algorithm>
-#include <thread>
+#include "parallel/parallel_work.h"
 
 namespace {
 
@@ -130,9 +128,7 @@ QStringList releaseInputFiles(const QStringList &arguments, const ReleaseSetting
 
 int releaseThreadCount(const ReleaseSettings &settings)
 {
-    if (settings.jobs > 0)
-        return settings.jobs;
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return resolvedJobCount(settings.jobs);
 }
 
 QString releaseUsageText()

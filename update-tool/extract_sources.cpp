@@ -9,7 +9,7 @@
 
 #include "catalog/warning_channel.h"
 #include "formats/php/php_settings.h"
-#include "update-tool/parallel_work.h"
+#include "parallel/parallel_work.h"
 
 #include <vector>
 
@@ -94,6 +94,7 @@ bool extractSources(
             mergePair(result.messages, extracted);
             options.diagnostics += result.diagnostics;
             complete &= result.complete;
+            return true;
         };
         // A result holds the messages of one pair, a few kilobytes; room for
         // many lets the workers go on while the calling thread waits for its

@@ -5,10 +5,10 @@
 #include "catalog/warning_channel.h"
 #include "formats/po/po_settings.h"
 #include "formats/ts/ts_settings.h"
+#include "parallel/parallel_work.h"
 #include "update-tool/check_report.h"
 #include "update-tool/language_from_file_name.h"
 #include "update-tool/merge_extracted.h"
-#include "update-tool/parallel_work.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -218,6 +218,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &i
     const auto consume = [&](qsizetype i) {
         printCollectedWarnings(inputs[size_t(i)].printed);
         inputs[size_t(i)].printed.clear();
+        return true;
     };
     const int threadCount = resolvedJobCount(jobs);
     runInOrder(count, threadCount, threadCount, produce, consume);

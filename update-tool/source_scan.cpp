@@ -2,7 +2,7 @@
 #include "update-tool/source_scan.h"
 
 #include "catalog/warning_channel.h"
-#include "update-tool/parallel_work.h"
+#include "parallel/parallel_work.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
 #include "formats/ts/ts_text_escaping.h"
+#include "parallel/parallel_work.h"
 #include "update-tool/command_line.h"
 #include "update-tool/extract_sources.h"
-#include "update-tool/parallel_work.h"
 #include "update-tool/refresh_ts_files.h"
 #include "update-tool/source_scan.h"
 

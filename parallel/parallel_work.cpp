@@ -1,5 +1,5 @@
-// Work spread over threads for the scan.
-#include "update-tool/parallel_work.h"
+// Work spread over threads for both tools.
+#include "parallel/parallel_work.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,16 +32,17 @@ void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &wo
         helper.join();
 }
 
-void runInOrder(qsizetype count, int jobs, qsizetype window,
-    const std::function<void(qsizetype)> &produce, const std::function<void(qsizetype)> &consume)
+bool runInOrder(qsizetype count, int jobs, qsizetype window,
+    const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume)
 {
     const qsizetype threadCount = std::min(qsizetype(resolvedJobCount(jobs)), count);
     if (threadCount <= 1) {
         for (qsizetype i = 0; i < count; ++i) {
             produce(i);
-            consume(i);
+            if (!consume(i))
+                return false;
         }
-        return;
+        return true;
     }
     window = std::max(window, threadCount);
     // The first index is produced here before any helper starts, so that
@@ -56,6 +57,8 @@ void runInOrder(qsizetype count, int jobs, qsizetype window,
     std::atomic<qsizetype> nextToProduce { 1 };
     std::atomic<qsizetype> nextToConsume { 0 };
     std::atomic<int> helpersWaiting { 0 };
+    // Set under the mutex, so that no helper misses it while going to sleep.
+    std::atomic<bool> stopped { false };
     std::unique_ptr<std::atomic<bool>[]> produced(new std::atomic<bool>[size_t(count)]);
     for (qsizetype i = 0; i < count; ++i)
         produced[size_t(i)] = i == 0;
@@ -72,13 +75,15 @@ void runInOrder(qsizetype count, int jobs, qsizetype window,
         }
     };
     const auto helper = [&] {
-        for (qsizetype i; (i = nextToProduce++) < count;) {
+        for (qsizetype i; !stopped && (i = nextToProduce++) < count;) {
             if (i >= nextToConsume + window) {
                 std::unique_lock<std::mutex> lock(mutex);
                 ++helpersWaiting;
-                roomFree.wait(lock, [&] { return i < nextToConsume + window; });
+                roomFree.wait(lock, [&] { return stopped || i < nextToConsume + window; });
                 --helpersWaiting;
             }
+            if (stopped)
+                return;
             produce(i);
             markProduced(i);
         }
@@ -86,7 +91,8 @@ void runInOrder(qsizetype count, int jobs, qsizetype window,
     std::vector<std::thread> helpers;
     for (qsizetype i = 1; i < threadCount; ++i)
         helpers.emplace_back(helper);
-    for (qsizetype i = 0; i < count; ++i) {
+    bool consumedAll = true;
+    for (qsizetype i = 0; i < count && consumedAll; ++i) {
         while (!produced[size_t(i)]) {
             qsizetype next = nextToProduce;
             if (next < count && next < i + window
@@ -98,7 +104,13 @@ void runInOrder(qsizetype count, int jobs, qsizetype window,
             std::unique_lock<std::mutex> lock(mutex);
             resultReady.wait(lock, [&] { return bool(produced[size_t(i)]); });
         }
-        consume(i);
+        consumedAll = consume(i);
+        if (!consumedAll) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+            roomFree.notify_all();
+            break;
+        }
         ++nextToConsume;
         if (helpersWaiting > 0) {
             const std::lock_guard<std::mutex> lock(mutex);
@@ -107,4 +119,5 @@ void runInOrder(qsizetype count, int jobs, qsizetype window,
     }
     for (std::thread &thread : helpers)
         thread.join();
+    return consumedAll;
 }

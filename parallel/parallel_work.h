@@ -1,5 +1,6 @@
-// Work spread over threads: the directory listing and the extraction of the
-// source files, and the update of several TS files.
+// Work spread over threads: phrasegrab's directory listing, the extraction of
+// the source files and the update of several TS files; phrasebake's per-file
+// compilation.
 //
 // Threads are plain std::threads synchronised by std::mutex and
 // std::condition_variable, which ThreadSanitizer sees through; the work
@@ -25,6 +26,8 @@ void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &wo
 // consume(i) on the calling thread in ascending order of i, each as soon as
 // produce(i) is done and consume(i - 1) has returned. At most window indexes
 // are produced ahead of the one consumed next, so that results in flight
-// stay few. With one job both run on the calling thread, alternately.
-void runInOrder(qsizetype count, int jobs, qsizetype window,
-    const std::function<void(qsizetype)> &produce, const std::function<void(qsizetype)> &consume);
+// stay few. With one job both run on the calling thread, alternately. When
+// consume returns false, no later index is consumed and none not yet begun
+// is produced (those in progress finish); false is returned then.
+bool runInOrder(qsizetype count, int jobs, qsizetype window,
+    const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume);
