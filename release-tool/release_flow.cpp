@@ -82,11 +82,11 @@ bool prepareTsFile(
 // and replaced in argument order, so that the output and what is printed
 // are those of one file after the other. A real run ends at the first
 // failure, a check goes on to report every file.
-int releasePerFile(const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings)
+int releasePerFile(
+    const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings, int threads)
 {
     std::vector<PerFileRelease> items(size_t(outputs.size()));
     bool allReleased = true;
-    const int threads = releaseThreadCount(settings);
     const bool finished = runInOrder(
         outputs.size(), threads, threads,
         [&](qsizetype i) {
@@ -131,14 +131,17 @@ int runRelease(const QStringList &arguments)
     // before anything is read, so no file written can replace one that is
     // still to be read or one written before.
     const QList<ReleaseOutput> outputs = releaseOutputsFor(inputs, settings);
-    if (!checkReleaseOutputs(outputs, inputs, settings))
+    bool sharedFiles = false;
+    if (!checkReleaseOutputs(outputs, inputs, settings, &sharedFiles))
         return 1;
 
     if (settings.placeholderCheck != PlaceholderCheck::Off && !checkPlaceholders(inputs, settings))
         return 1;
 
     if (settings.phmOutputName.isEmpty())
-        return releasePerFile(outputs, settings);
+        // A file written twice is written one after the other, so that the
+        // second finds the first's bytes and leaves the file alone.
+        return releasePerFile(outputs, settings, sharedFiles ? 1 : releaseThreadCount(settings));
     MessageCatalog combinedCatalog;
     bool loaded = true;
     for (const QString &fileName : inputs) {

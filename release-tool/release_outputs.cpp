@@ -104,9 +104,11 @@ QList<ReleaseOutput> releaseOutputsFor(const QStringList &inputs, const ReleaseS
     return outputs;
 }
 
-bool checkReleaseOutputs(
-    const QList<ReleaseOutput> &outputs, const QStringList &inputs, const ReleaseSettings &settings)
+bool checkReleaseOutputs(const QList<ReleaseOutput> &outputs, const QStringList &inputs,
+    const ReleaseSettings &settings, bool *sharedFiles)
 {
+    if (sharedFiles)
+        *sharedFiles = false;
     if (settings.phmOutputIsTsFile) {
         printError(QStringLiteral("the PHM output '%1' is also given as a TS file")
                        .arg(settings.phmOutputName));
@@ -158,8 +160,11 @@ bool checkReleaseOutputs(
                 return false;
             }
             // One TS file named twice gives the same bytes twice.
-            if (NamedFile(first.inputs.first()).isSameFileAs(NamedFile(second.inputs.first())))
+            if (NamedFile(first.inputs.first()).isSameFileAs(NamedFile(second.inputs.first()))) {
+                if (sharedFiles)
+                    *sharedFiles = true;
                 continue;
+            }
             printError(QStringLiteral("'%1' and '%2' would both be written to '%3'")
                            .arg(first.inputs.first(), second.inputs.first(), files[j].file.name));
             return false;

@@ -54,9 +54,10 @@ QList<ReleaseOutput> releaseOutputsFor(const QStringList &inputs, const ReleaseS
 //   "phrasebake error: the outputs '<name>' and '<name>' are one file"
 //       the PHM and compiled PHP files of one catalogue, through a link.
 // An input that no format loads (a PHM file) is left to its load, which
-// refuses it before its outputs could be written.
+// refuses it before its outputs could be written. sharedFiles, when given,
+// tells whether some output is written twice (one TS file named twice).
 bool checkReleaseOutputs(const QList<ReleaseOutput> &outputs, const QStringList &inputs,
-    const ReleaseSettings &settings);
+    const ReleaseSettings &settings, bool *sharedFiles = nullptr);
 
 // The files of one released catalogue made complete beside their targets,
 // none of them replaced yet (PreparedSave); discarded when destroyed.

@@ -551,6 +551,28 @@ TEST_F(Phrasebake, RefusesRepeatedOutputs)
     QFile::remove(path("de.phm.php"));
 }
 
+// One TS file named twice is compiled twice one after the other, on any
+// number of threads: the second save finds the first one's bytes and leaves
+// the file alone.
+TEST_F(Phrasebake, SameTsFileTwiceWritesOnce)
+{
+    writeFile("de.ts", tsFile("Main", finishedMessage("Help", "Hilfe")));
+    ASSERT_EQ(0, run({ "-silent", "de.ts" }).status);
+    writeFile("de.ts", tsFile("Main", finishedMessage("Help", "Hilfe!")));
+    const ProgramRun result = run({ "-jobs", "4", "de.ts", "./de.ts" });
+    EXPECT_EQ(0, result.status);
+    const std::string report = "    Generated 1 translation(s) (1 finished and 0 unfinished)\n\n";
+    EXPECT_EQ("Updating 'de.phm'...\n\n" + report + "Updating './de.phm'...\n\n" + report,
+        result.standardError.toStdString());
+    struct stat first;
+    ASSERT_EQ(0, ::stat(QFile::encodeName(path("de.phm")), &first));
+    ASSERT_EQ(0, run({ "-silent", "de.ts", "de.ts", "de.ts" }).status);
+    struct stat again;
+    ASSERT_EQ(0, ::stat(QFile::encodeName(path("de.phm")), &again));
+    EXPECT_EQ(first.st_ino, again.st_ino);
+    EXPECT_EQ("de.phm de.ts", listing().toStdString());
+}
+
 // A PHM file given as input has no loader: its load refuses it before
 // anything could be written, so it is not taken for its own output.
 TEST_F(Phrasebake, PhmFileAsInputHasNoLoader)
