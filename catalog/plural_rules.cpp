@@ -11,8 +11,6 @@
 
 namespace {
 
-using L = QLocale;
-
 const unsigned char ruleRow2[] = { 0x01, 0x01 };
 const unsigned char ruleRow3[] = { 0x03, 0x01 };
 const unsigned char ruleRow4[] = { 0x11, 0x01, 0xFD, 0x29, 0x0B, 0xFF, 0x09, 0x00 };
@@ -52,50 +50,59 @@ const char *const filipinoForms[]
     = { "Singular", "Plural (consonant-ended)", "Plural (vowel-ended)", nullptr };
 const char *const catalanForms[] = { "Singular", "Undecal (11)", "Plural", nullptr };
 
-const QLocale::Language row1Languages[] = { L::Oromo, L::Armenian, L::Dzongkha, L::Bislama,
-    L::Burmese, L::Chinese, L::Fijian, L::Guarani, L::Hungarian, L::Indonesian, L::Japanese,
-    L::Javanese, L::Korean, L::Malay, L::NauruLanguage, L::Persian, L::Sundanese, L::Thai,
-    L::Tibetan, L::Turkish, L::Vietnamese, L::Yoruba, L::Zhuang, L::C };
+const QLocale::Language row1Languages[] = { QLocale::Oromo, QLocale::Armenian, QLocale::Dzongkha,
+    QLocale::Bislama, QLocale::Burmese, QLocale::Chinese, QLocale::Fijian, QLocale::Guarani,
+    QLocale::Hungarian, QLocale::Indonesian, QLocale::Japanese, QLocale::Javanese, QLocale::Korean,
+    QLocale::Malay, QLocale::NauruLanguage, QLocale::Persian, QLocale::Sundanese, QLocale::Thai,
+    QLocale::Tibetan, QLocale::Turkish, QLocale::Vietnamese, QLocale::Yoruba, QLocale::Zhuang,
+    QLocale::C };
 
 // Bihari ("bh") has no Qt 6 value, Twi ("tw") see above.
-const QLocale::Language row2Languages[] = { L::Abkhazian, L::Afar, L::Afrikaans, L::Albanian,
-    L::Amharic, L::Assamese, L::Aymara, L::Azerbaijani, L::Bashkir, L::Basque, L::Bangla,
-    L::Bulgarian, L::Khmer, L::Cornish, L::Corsican, L::Danish, L::Dutch, L::English, L::Esperanto,
-    L::Estonian, L::Faroese, L::Finnish, L::WesternFrisian, L::Galician, L::Georgian, L::German,
-    L::Greek, L::Kalaallisut, L::Gujarati, L::Hausa, L::Hebrew, L::Hindi, L::Interlingua,
-    L::Interlingue, L::Italian, L::Kannada, L::Kashmiri, L::Kazakh, L::Kinyarwanda, L::Kyrgyz,
-    L::Kurdish, L::Rundi, L::Lao, L::Latin, L::Lingala, L::Malagasy, L::Malayalam, L::Marathi,
-    L::Mongolian, L::Nepali, L::NorwegianBokmal, L::NorwegianNynorsk, L::Occitan, L::Odia,
-    L::Pashto, L::Portuguese, L::Punjabi, L::Quechua, L::Romansh, L::SouthernSotho, L::Tswana,
-    L::Shona, L::Sindhi, L::Sinhala, L::Swati, L::Somali, L::Spanish, L::Swahili, L::Swedish,
-    L::Tajik, L::Tamil, L::Tatar, L::Telugu, L::Tongan, L::Tsonga, L::Turkmen, L::Uyghur, L::Uzbek,
-    L::Volapuk, L::Wolof, L::Xhosa, L::Yiddish, L::Zulu, L::C };
+const QLocale::Language row2Languages[] = { QLocale::Abkhazian, QLocale::Afar, QLocale::Afrikaans,
+    QLocale::Albanian, QLocale::Amharic, QLocale::Assamese, QLocale::Aymara, QLocale::Azerbaijani,
+    QLocale::Bashkir, QLocale::Basque, QLocale::Bangla, QLocale::Bulgarian, QLocale::Khmer,
+    QLocale::Cornish, QLocale::Corsican, QLocale::Danish, QLocale::Dutch, QLocale::English,
+    QLocale::Esperanto, QLocale::Estonian, QLocale::Faroese, QLocale::Finnish,
+    QLocale::WesternFrisian, QLocale::Galician, QLocale::Georgian, QLocale::German, QLocale::Greek,
+    QLocale::Kalaallisut, QLocale::Gujarati, QLocale::Hausa, QLocale::Hebrew, QLocale::Hindi,
+    QLocale::Interlingua, QLocale::Interlingue, QLocale::Italian, QLocale::Kannada,
+    QLocale::Kashmiri, QLocale::Kazakh, QLocale::Kinyarwanda, QLocale::Kyrgyz, QLocale::Kurdish,
+    QLocale::Rundi, QLocale::Lao, QLocale::Latin, QLocale::Lingala, QLocale::Malagasy,
+    QLocale::Malayalam, QLocale::Marathi, QLocale::Mongolian, QLocale::Nepali,
+    QLocale::NorwegianBokmal, QLocale::NorwegianNynorsk, QLocale::Occitan, QLocale::Odia,
+    QLocale::Pashto, QLocale::Portuguese, QLocale::Punjabi, QLocale::Quechua, QLocale::Romansh,
+    QLocale::SouthernSotho, QLocale::Tswana, QLocale::Shona, QLocale::Sindhi, QLocale::Sinhala,
+    QLocale::Swati, QLocale::Somali, QLocale::Spanish, QLocale::Swahili, QLocale::Swedish,
+    QLocale::Tajik, QLocale::Tamil, QLocale::Tatar, QLocale::Telugu, QLocale::Tongan,
+    QLocale::Tsonga, QLocale::Turkmen, QLocale::Uyghur, QLocale::Uzbek, QLocale::Volapuk,
+    QLocale::Wolof, QLocale::Xhosa, QLocale::Yiddish, QLocale::Zulu, QLocale::C };
 
 const QLocale::Language row3Languages[]
-    = { L::Breton, L::French, L::Portuguese, L::Tigrinya, L::C };
-const QLocale::Territory row3Countries[]
-    = { L::AnyTerritory, L::AnyTerritory, L::Brazil, L::AnyTerritory, L::AnyTerritory };
+    = { QLocale::Breton, QLocale::French, QLocale::Portuguese, QLocale::Tigrinya, QLocale::C };
+const QLocale::Territory row3Countries[] = { QLocale::AnyTerritory, QLocale::AnyTerritory,
+    QLocale::Brazil, QLocale::AnyTerritory, QLocale::AnyTerritory };
 
-const QLocale::Language row4Languages[] = { L::Latvian, L::C };
-const QLocale::Language row5Languages[] = { L::Icelandic, L::C };
-const QLocale::Language row6Languages[] = { L::Divehi, L::Gaelic, L::Inuktitut, L::Inupiaq,
-    L::Irish, L::Manx, L::Maori, L::Samoan, L::Sanskrit, L::C };
-const QLocale::Language row7Languages[] = { L::Slovak, L::Czech, L::C };
-const QLocale::Language row8Languages[] = { L::Macedonian, L::C };
-const QLocale::Language row9Languages[] = { L::Lithuanian, L::C };
+const QLocale::Language row4Languages[] = { QLocale::Latvian, QLocale::C };
+const QLocale::Language row5Languages[] = { QLocale::Icelandic, QLocale::C };
+const QLocale::Language row6Languages[]
+    = { QLocale::Divehi, QLocale::Gaelic, QLocale::Inuktitut, QLocale::Inupiaq, QLocale::Irish,
+          QLocale::Manx, QLocale::Maori, QLocale::Samoan, QLocale::Sanskrit, QLocale::C };
+const QLocale::Language row7Languages[] = { QLocale::Slovak, QLocale::Czech, QLocale::C };
+const QLocale::Language row8Languages[] = { QLocale::Macedonian, QLocale::C };
+const QLocale::Language row9Languages[] = { QLocale::Lithuanian, QLocale::C };
 // "sh" (SerboCroatian) is Serbian in Qt 6.
-const QLocale::Language row10Languages[]
-    = { L::Bosnian, L::Belarusian, L::Croatian, L::Russian, L::Serbian, L::Ukrainian, L::C };
-const QLocale::Language row11Languages[] = { L::Polish, L::C };
+const QLocale::Language row10Languages[] = { QLocale::Bosnian, QLocale::Belarusian,
+    QLocale::Croatian, QLocale::Russian, QLocale::Serbian, QLocale::Ukrainian, QLocale::C };
+const QLocale::Language row11Languages[] = { QLocale::Polish, QLocale::C };
 // "mo" (Moldavian) is Romanian in Qt 6.
-const QLocale::Language row12Languages[] = { L::Romanian, L::C };
-const QLocale::Language row13Languages[] = { L::Slovenian, L::C };
-const QLocale::Language row14Languages[] = { L::Maltese, L::C };
-const QLocale::Language row15Languages[] = { L::Welsh, L::C };
-const QLocale::Language row16Languages[] = { L::Arabic, L::C };
+const QLocale::Language row12Languages[] = { QLocale::Romanian, QLocale::C };
+const QLocale::Language row13Languages[] = { QLocale::Slovenian, QLocale::C };
+const QLocale::Language row14Languages[] = { QLocale::Maltese, QLocale::C };
+const QLocale::Language row15Languages[] = { QLocale::Welsh, QLocale::C };
+const QLocale::Language row16Languages[] = { QLocale::Arabic, QLocale::C };
 // "tl" (Tagalog) is Filipino in Qt 6.
-const QLocale::Language row17Languages[] = { L::Filipino, L::C };
-const QLocale::Language row18Languages[] = { L::Catalan, L::C };
+const QLocale::Language row17Languages[] = { QLocale::Filipino, QLocale::C };
+const QLocale::Language row18Languages[] = { QLocale::Catalan, QLocale::C };
 
 #define PHRASE_RULES(bytes) bytes, int(sizeof(bytes))
 
