@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed and memory of the catalogue at 25k to 200k messages: addOrMerge of
 // distinct messages, lookups by identity and by location, and 50,000
 // insertByLocation calls spread over 2,000 files. Run on demand:

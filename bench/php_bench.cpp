@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Speed of the PHP loader on a corpus of real PHP applications, next to the
 // floor of only reading and UTF-8-decoding the same files.
 //

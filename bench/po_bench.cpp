@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Benchmarks of the PO reader and writer beside the TS 2.0 reader and writer
 // on the same catalogues, run on demand:
 //   make-ts big.ts --messages 100000     (the shared benchmark generator)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Benchmarks of the TS reader and writer, run on demand on generated TS files:
 //   make-ts big.ts --messages 100000     (the shared benchmark generator)
 //   TS_BENCH_FILES=big.ts ts_bench       (several files separated by ':')

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Growth of the update's work within one large source file, where adding a
 // location or placing a new message next to its neighbours once cost time in
 // proportion to what the file already held. Run on demand:

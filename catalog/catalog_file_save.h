@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving a catalogue under a save request (fileio/guarded_save.h): the form
 // of MessageCatalog::save for the callers that make the file's identity a
 // condition of the save or only ask whether the file would change, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CatalogIndex: message pool, order and hash indexes.
 //
 // Messages live in a pool under stable ids. As long as messages are only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CatalogIndex: the message storage of a MessageCatalog together with the
 // hash indexes that make its lookups cheap. Internal to the catalogue.
 //

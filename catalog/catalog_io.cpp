@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MessageCatalog::load, MessageCatalog::save and saveCatalogFile: open the
 // file or standard stream, pick the handler from the registry and call it.
 //

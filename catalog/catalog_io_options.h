@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CatalogIoOptions: the settings that one load or save hands to a format
 // handler, and the diagnostics that handler and the catalogue collect.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole-catalogue maintenance: dropping kinds of messages, collapsing
 // duplicates and reporting them, absolute location file names, and fitting
 // plural translations to the target language.

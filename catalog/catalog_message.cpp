@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CatalogMessage: translations, locations and the identity rules.
 #include "catalog/catalog_message.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CatalogMessage: one translatable message with its locations, comments and
 // translations, plus the identity rules (sameMessage, messageHash) that the
 // catalogue uses to find and merge messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Grouping of a catalogue's messages by context for the writers.
 #include "catalog/context_groups.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The order in which the translation-source writers put a catalogue's
 // messages: grouped by context, the groups in the order of each context's
 // first message (or sorted by name), the messages of a group in catalogue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide list of format handlers.
 #include "catalog/format_registry.h"
 

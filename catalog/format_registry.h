@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide registry of file formats: each format is a record with a
 // loader and/or saver function. Formats register themselves before main runs
 // (see formats/format_registration.cpp); afterwards the registry is only read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MessageCatalog: attributes, insertion and lookup. Storage and the hash
 // indexes live in CatalogIndex; this file holds the rules of the operations.
 #include "catalog/message_catalog.h"

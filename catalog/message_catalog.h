@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MessageCatalog: the in-memory form of one translation file. An ordered list
 // of messages plus the file's attributes, with indexed lookups, loading and
 // saving through the format registry, and whole-catalogue maintenance.

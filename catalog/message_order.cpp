@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MessageOrder: an implicit treap with parent links and a linked list.
 #include "catalog/message_order.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MessageOrder: the order of the messages of a catalogue over stable message
 // ids, so that a message can be inserted or removed at any position without
 // renumbering the others. Internal to the catalogue.

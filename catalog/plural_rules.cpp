@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plural-form rule table as constant data, and its lookup.
 //
 // The rows keep the language groups and order of the classic Qt 4 table; the

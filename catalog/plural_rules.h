@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table of plural forms per language: how many grammatical number forms a
 // plural message carries in a language, their names, and the rule that picks
 // the form for a count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PluralSelection: a recursive-descent parser that checks the kinds of its
 // operands as it goes (so a rule that parses is valid PHP with the same
 // meaning), and a tree walk over 64-bit integers to evaluate it.

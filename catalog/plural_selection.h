@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PluralSelection: the selection rule of a row of the plural-form table,
 // which picks the form for a count.
 //

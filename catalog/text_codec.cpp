@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Codec lookup under a lock.
 #include "catalog/text_codec.h"
 

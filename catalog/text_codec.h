@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one way the code looks up a legacy text codec by name. Qt fills and
 // caches its table of codecs on first use without a lock, so lookups from
 // several threads at once (phrasegrab updates TS files in parallel) race;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The warning channel: plain stdio on standard error, so that Qt's message
 // handler and its environment variables (QT_MESSAGE_PATTERN, ...) never
 // change what the tools print. Each thread may divert it into a buffer.

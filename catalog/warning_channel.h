@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one way either tool prints: the text in the local 8-bit encoding and a
 // newline on standard error, flushed at once.
 //

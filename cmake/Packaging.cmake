@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # `cpack -G DEB` in a build folder makes a Debian package of what
 # `cmake --install` installs, below /usr. Its run-time dependencies are
 # derived from the programs by dpkg-shlibdeps (package dpkg-dev). The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation helper shared by the folders that install documents.
 #
 # phrase_install_gzipped(<source> <destination> [RENAME <name>]) installs a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The helpers every folder's CMakeLists.txt uses to declare its library, its
 # tests and its fuzz targets.
 

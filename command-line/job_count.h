@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The value of -jobs N, which both tools take: the number of threads a run
 // may use, a decimal number from 1 to 4096 (leading zeros allowed). Without
 // the option a tool uses every core, which the value 0 stands for.

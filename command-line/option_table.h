@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command lines as tables: each tool lists its options as rows (name, whether
 // the option takes a parameter, what it sets) and hands the arguments to
 // readOptions, which walks them left to right:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoding of the program's arguments, refusing those that would not name a
 // file exactly.
 #include "command-line/program_arguments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's arguments as the tools read them. An argument is decoded the
 // way Qt decodes file names (UTF-8); bytes that are not valid UTF-8 would
 // come out as replacement characters, and the decoded name would then open

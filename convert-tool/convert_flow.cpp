@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The conversion of one file.
 #include "convert-tool/convert_flow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The flow of phraseconvert: read one translation file through the format
 // registry and write it in another format, with no update in between, so
 // that a file converted there and back again is the same file (TS → PO → TS

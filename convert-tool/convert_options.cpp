@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phraseconvert arguments, read against the option table.
 #include "convert-tool/convert_options.h"
 

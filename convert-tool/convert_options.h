@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command line of phraseconvert: the settings of one run.
 //
 //   phraseconvert [options] input-file output-file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // phraseconvert: converts a translation file into another format.
 #include "convert-tool/convert_flow.h"
 

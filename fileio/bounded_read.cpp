@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Checked, bounded reading of a whole input.
 #include "fileio/bounded_read.h"
 

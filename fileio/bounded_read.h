@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a whole input, from a file, a pipe or a device, with every read
 // checked and the size bounded: an input that fails part way is reported
 // with the system's reason rather than taken for a shorter one, and one

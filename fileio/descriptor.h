@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Descriptor: an open file descriptor that closes itself when its owner goes,
 // so that no path of the file I/O can leak one.
 #pragma once

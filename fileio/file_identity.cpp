@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Identity of a file from stat() or fstat().
 #include "fileio/file_identity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FileIdentity: which file a name stood for at one moment, and in what state.
 // Two names stand for the same file when device and inode agree (hard and
 // symbolic links included); a file is unchanged when its size and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Following the symbolic links of a name (followed_links.h).
 #include "fileio/followed_links.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Following the symbolic links of a file name the way the kernel follows
 // them under fs.protected_symlinks, so that a link that someone else planted
 // in a shared directory such as /tmp cannot lead a save (or a read) to a file

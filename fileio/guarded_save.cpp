@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Guarded saving: temporary file, checked writes, sync, identity check,
 // atomic exchange or rename; the in-place and device paths for what cannot
 // be renamed over.

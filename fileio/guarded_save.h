@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one way a file is written: every saver's bytes reach the disk through
 // saveFileContents or a PreparedSave, so that no save can leave a cut or
 // mixed file behind.

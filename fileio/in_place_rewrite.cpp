@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The in-place rewrite (in_place_rewrite.h).
 #include "fileio/in_place_rewrite.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The in-place rewrite of the guarded save: the path taken when the
 // directory refuses a temporary file (not writable, read-only mount) but
 // the file itself is writable.

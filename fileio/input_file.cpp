@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening an input file without blocking (input_file.h).
 #include "fileio/input_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening a named input file (a TS file, a PHP source) for reading without
 // ever blocking: a FIFO or socket in the place of a file would make a plain
 // open or read wait for a writer for ever, so such a name is refused. Devices

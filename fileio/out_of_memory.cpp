@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The out-of-memory handlers. They allocate nothing: the text is written
 // with write(2) in two pieces.
 #include "fileio/out_of_memory.h"

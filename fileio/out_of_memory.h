@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ending a run cleanly when memory runs out: instead of an abort on an
 // uncaught std::bad_alloc, the tool writes "<program> error: out of memory"
 // on standard error and exits with status 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The write loops of write_all.h.
 #include "fileio/write_all.h"
 

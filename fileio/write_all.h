@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a whole buffer: the loops that retry short and interrupted writes,
 // for a descriptor (the guarded save, standard output, the out-of-memory
 // report) and for a QIODevice (the savers' output).

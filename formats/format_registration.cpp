@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Registers the built-in file formats before main runs, in the order that
 // gives the registry php, phm, ts11, ts20, ts, po, pot.
 #include "formats/phm/phm_format.h"

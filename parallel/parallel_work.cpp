@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work spread over threads for both tools.
 #include "parallel/parallel_work.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work spread over threads: phrasegrab's directory listing, the extraction of
 // the source files and the update of several TS files; phrasebake's per-file
 // compilation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // phrasebake: compiles translated TS files into PHM files for PHP applications.
 #include "release-tool/release_flow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding and comparing the placeholders of source texts and translations.
 #include "release-tool/placeholder_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The placeholder check of phrasebake -placeholders: a translation that is
 // shipped must keep the placeholders of its source text, or the application
 // substitutes into a text that lacks them (or holds ones it never fills).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The release flow of phrasebake.
 #include "release-tool/release_flow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The release flow of phrasebake: load TS files, clean the catalogue and save
 // it as a PHM file, one per TS file or one for all of them (-phm).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // First and second pass over the phrasebake arguments.
 #include "release-tool/release_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command line of phrasebake: the settings of one run and the two passes
 // over the arguments (first the options, then the TS files to process).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outputs of a phrasebake run: naming, checks and the save.
 #include "release-tool/release_outputs.h"
 

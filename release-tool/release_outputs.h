@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files one run of phrasebake writes, worked out in one place: the name
 // of every output (the PHM file and, with -phparray, the compiled PHP file
 // beside it), the checks that no output replaces an input or another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Escaped texts from the PHP call to the rendered page, with the real
 // programs: phrasegrab extracts a page whose literals spell their characters
 // with escapes (\u{...}, byte escapes in hexadecimal and octal, \e, a

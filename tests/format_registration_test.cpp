@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Checks that the built-in formats survive static linking and register in the
 // order both programs rely on.
 #include "catalog/format_registry.h"

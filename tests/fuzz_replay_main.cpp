@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain main for the fuzz targets: runs every file named on the command line,
 // or every file in a named directory, through LLVMFuzzerTestOneInput once, so
 // the seeds of a fuzz target are a test with any compiler.

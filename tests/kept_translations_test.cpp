@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Slips that used to cost translations without a word, run with the real
 // programs on small trees: a forgotten source path, a language only the
 // file name gives, an -exclude after the source path, a TS file holding a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A translator's save that lands in the last instant of phrasegrab's update,
 // after the last check and before the rename: strace holds the rename back
 // for seconds, and the edit is made while it waits. The edit must survive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plural messages from the PHP call to the rendered text, with the real
 // programs: phrasegrab extracts plural calls into TS files for German,
 // French, Polish, Russian, Arabic and Japanese, every form is translated,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // phrasebake on PO files, for real: a PO file compiles to the very bytes
 // that the TS file of the same catalogue compiles to, PHM file and compiled
 // PHP file (-phparray) alike.

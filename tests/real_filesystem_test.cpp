@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // phrasegrab and phrasebake saving onto real file systems as an ordinary
 // user: an ext4 image mounted through a loop device and a tmpfs, each with a
 // read-only directory holding writable files (the in-place rewrite), filled

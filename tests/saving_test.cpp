@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real TS and PHM writers saving through MessageCatalog::save onto real
 // failures: a full file system (a small tmpfs mounted by the test when it
 // runs as root, a file size limit otherwise), a read-only directory, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // phrasegrab and phrasebake against what another local user can plant: a
 // symbolic link in a shared sticky directory such as /tmp that leads to a
 // file the attacker cannot write, and a FIFO in the place of a TS, PHM or

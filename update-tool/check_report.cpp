@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line of phrasegrab -check and the locations-only test.
 #include "update-tool/check_report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What phrasegrab -check says about a TS file that would change: one line a
 // CI log can show, counting each kind of change the update would make, and
 // the test behind -check-ignore-locations, which counts a file whose only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Argument reading of phrasegrab.
 #include "update-tool/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line of phrasegrab:
 //     phrasegrab [options] [source-path] -ts ts-files
 // Arguments are read left to right; the first error prints its message and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Extraction of the messages of all source pairs into one catalogue.
 //
 // With several jobs each pair is read, decoded and scanned on a worker into a

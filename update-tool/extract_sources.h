@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Extraction: every source pair is read through the "php" loader, PHP file
 // first, so that the template starts with the class context its PHP file
 // left; every occurrence of a message is merged into the one catalogue by

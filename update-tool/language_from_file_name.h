@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The target language of a TS file that names none, guessed from its file
 // name: the name without its extension ends in a language code, after the
 // start or a ".", "_" or "-", with an optional region ("de.ts",

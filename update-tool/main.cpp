@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Entry of phrasegrab, the update tool: hands the arguments to the run.
 #include "update-tool/update_tool.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two passes of the merge, the heuristics and the report.
 #include "update-tool/merge_extracted.h"
 

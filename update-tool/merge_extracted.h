@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // mergeExtracted: combines the catalogue read from a TS file (the
 // translators' work) with the catalogue extracted from the sources (what the
 // code says today) into a new catalogue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Same-text and number heuristics of the merge.
 #include "update-tool/merge_heuristics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two heuristics that fill in translations for untranslated messages
 // after a merge, and the number helpers they are built on. Both change the
 // catalogue in place, print nothing and return how many messages received a

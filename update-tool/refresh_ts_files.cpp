@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The per-file update flow of phrasegrab.
 #include "update-tool/refresh_ts_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The TS files of a run brought up to date with the messages extracted from
 // the sources, in two steps, so that the files can be read while the
 // sources are scanned: readTsFiles loads each file (or starts it empty when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bigram measure behind the similar-text heuristic.
 #include "update-tool/similarity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Similarity of two source texts, used by the merge to decide whether a
 // message whose text changed at the same source location keeps its
 // translation. The measure compares the sets of byte pairs (bigrams, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Matching of -exclude patterns against paths below the source directory.
 #include "update-tool/source_exclusion.h"
 

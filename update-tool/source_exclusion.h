@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The patterns of phrasegrab's -exclude, which leave parts of the source
 // tree out of the scan (third-party code such as vendor/ or node_modules/).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Source tree scan and template pairing.
 #include "update-tool/source_scan.h"
 

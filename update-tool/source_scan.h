@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding the PHP files of a source tree and pairing them with their templates.
 //
 // The scan is recursive and depth-first; each directory is listed sorted by

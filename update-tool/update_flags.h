@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UpdateFlags: the independent switches of one phrasegrab run, read from the
 // command line and consulted by the update flow, the merge and its heuristics.
 #pragma once

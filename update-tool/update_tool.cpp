@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run of phrasegrab from arguments to exit status.
 #include "update-tool/update_tool.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One whole run of phrasegrab: read the command line, scan and extract the
 // sources, update every TS file. main() only hands the arguments over.
 #pragma once

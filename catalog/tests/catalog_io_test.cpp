@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of MessageCatalog::load and MessageCatalog::save: diagnostics, the
 // standard streams, and that saving never damages an existing file. The real
 // formats are not linked here; small test formats stand in for them.

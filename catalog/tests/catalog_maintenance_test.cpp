@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the whole-catalogue maintenance operations: dropping messages,
 // collapsing and reporting duplicates, absolute locations, language codes and
 // fitting plural translations.

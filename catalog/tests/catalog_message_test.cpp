@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the message record: translations, locations and identity.
 #include "catalog/catalog_message.h"
 #include "tests/support/catalog_dump.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the format registry: insertion rule, choice of format by file
 // name and lookup by name. The registry is process-wide, so this program
 // registers stand-ins for the built-in formats once, under their real names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of insertByLocation, and a randomised comparison of the indexed
 // catalogue with a plain list that does every operation by scanning from
 // the front: positions chosen by insertByLocation and the answers of all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the catalogue: attributes, codec choice, insertion, merging and
 // lookups, including lookups after the catalogue was changed.
 #include "catalog/message_catalog.h"

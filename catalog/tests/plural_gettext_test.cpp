@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The selection rules of the plural-form table compared with GNU gettext's:
 // for every language of the table, msginit is asked for the Plural-Forms
 // header it writes for that language, and wherever gettext knows the

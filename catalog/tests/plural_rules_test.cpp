@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the plural-form rule table: its rows, which row each language code
 // reaches with Qt 6's locale values, and the two-pass country lookup.
 #include "catalog/message_catalog.h"

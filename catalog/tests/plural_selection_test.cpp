@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the selection rules: the rule syntax (what parses, what does not
 // and why), evaluation, and the rules of the plural-form table, checked
 // against the example numbers that CLDR publishes for each category.

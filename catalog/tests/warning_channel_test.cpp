@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the warning channel's buffers: what each thread prints is kept in
 // its own buffer and reaches standard error in the order the owner chooses.
 #include "catalog/warning_channel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The option-table reader on a small table that records what it is asked to
 // do, one word per event.
 #include "command-line/option_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // phraseconvert as users run it: conversions there and back give back the
 // bytes our writers wrote, the usage text and statuses, and bad input.
 #include "tests/support/program_tree.h"

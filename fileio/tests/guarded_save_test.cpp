@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The guarded save's refusals and its two steps, on the file system itself:
 // symbolic links planted in a shared directory, FIFOs in the place of a file,
 // and a PreparedSave that touches nothing before its commit.

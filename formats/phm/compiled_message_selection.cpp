@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rule of which messages the compiled translation files hold.
 #include "formats/phm/compiled_message_selection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which messages of a catalogue go into the compiled translation files (the
 // PHM file and the compiled PHP file), and the report of a save.
 //

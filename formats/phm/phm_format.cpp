@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Registration of the PHM saver as the format "phm" (write only).
 #include "formats/phm/phm_format.h"
 

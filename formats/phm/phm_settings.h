@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PhmSettings: what a tool may ask of the compiled writers (the PHM file and
 // the compiled PHP array beside it).
 #pragma once

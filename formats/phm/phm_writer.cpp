@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PHM writer: one pass over the catalogue selects the messages, encodes
 // their texts and computes their hashes; one pass over the sorted selection
 // writes the file.

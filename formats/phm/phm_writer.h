@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PHM writer: saves a catalogue as a PHM file, the compiled translations that
 // a PHP application reads back with unserialize().
 //

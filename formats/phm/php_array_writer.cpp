@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PHP array writer: groups the written messages by context and source text,
 // then writes one line per source text.
 #include "formats/phm/php_array_writer.h"

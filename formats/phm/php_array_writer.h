@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PHP array writer: saves a catalogue as a compiled PHP translation file, a
 // PHP script that returns the translations as one constant array, so that
 // OPcache keeps it in shared memory and a request that includes it copies

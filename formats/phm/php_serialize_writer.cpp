@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SerializeWriter: chunked output of PHP serialize() notation.
 #include "formats/phm/php_serialize_writer.h"
 

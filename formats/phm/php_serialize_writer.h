@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SerializeWriter: streams values in PHP's serialize() notation to a device.
 //
 // The notation has four forms, written without any white space between them:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes PluralRules.php from the plural-form table.
 #include "formats/phm/plural_rules_php.h"
 
@@ -54,6 +55,8 @@ bool pluralRulesPhpSource(QByteArray *source, QString *error)
     *source
         = QByteArray("<?php\n"
                      "\n"
+                     "// SPDX-License-Identifier: Apache-2.0\n"
+                     "//\n"
                      "// PluralRules: which form of a plural message a count takes, by the rules\n"
                      "// of the plural-form table of phrasegrab and phrasebake. Generated from\n"
                      "// that table (catalog/plural_rules.cpp) by plural-rules-php; do not edit.\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PHP class PluralRules (runtime/php/src/PluralRules.php), generated from the
 // plural-form table, so the PHP runtime picks forms by exactly the table's
 // selection rules without evaluating any text at run time.

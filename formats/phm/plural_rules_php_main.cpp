@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // plural-rules-php: writes runtime/php/src/PluralRules.php from the plural-form
 // table, or with -check tells whether the file is up to date.
 //

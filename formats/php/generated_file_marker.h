@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The first line of every PHP file that phrasebake compiles from a catalogue.
 // The PHP loader skips files that begin with it, so a source tree that holds
 // compiled translation files yields no messages from them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character classes of PHP identifiers that the scanner's token loops and
 // its search kernels share. Only ASCII letters, digits, '_' and '$' count:
 // the scanner looks for a few ASCII keywords, so any other character may

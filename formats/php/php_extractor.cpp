@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PHP loader: decoding of the file and the small parser that recognises
 // the call forms on top of PhpScanner's tokens.
 #include "formats/php/php_extractor.h"

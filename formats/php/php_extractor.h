@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PHP loader: extracts translate(context, text[, comment[, count]]) and
 // tr(text[, comment[, count]]) calls with literal arguments from one PHP file.
 //

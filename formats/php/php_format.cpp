@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Registration of the PHP source loader as the format "php".
 #include "formats/php/php_format.h"
 

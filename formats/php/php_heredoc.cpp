@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Heredoc and nowdoc literals: the opening and closing lines and the removal
 // of the indentation.
 #include "formats/php/php_heredoc.h"

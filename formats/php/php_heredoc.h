@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Heredoc and nowdoc literals: where they lie in the text and their body
 // with the closing line's indentation removed.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PhpScanner: the token loops.
 //
 // Whole source trees go through here, and almost every token of a PHP file is

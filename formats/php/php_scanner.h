@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PhpScanner: splits the decoded text of one PHP file into the few tokens the
 // call extractor needs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line-feed count of the search kernels: the one kernel that is not
 // inline, as it runs once per line number asked for, over long stretches.
 #include "formats/php/php_search_kernels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The searches the PHP scanner spends its time in: counting line feeds,
 // finding one or two characters, and finding where a significant-token scan
 // must look closer. Each looks at eight or sixteen characters at a time where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PhpSettings: the state the PHP extractor carries from one file to the next.
 #pragma once
 

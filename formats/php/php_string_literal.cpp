@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quoted PHP string literals: the end search and the escape decoders.
 #include "formats/php/php_string_literal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quoted PHP string literals: where one ends, and the value of its body.
 //
 // In both kinds of literal a backslash takes the next character with it, and

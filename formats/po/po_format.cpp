@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Registration of the PO reader and writer as the formats "po" and "pot":
 // both read any PO file; "pot" writes a template.
 #include "formats/po/po_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared rules of the PO mapping.
 #include "formats/po/po_mapping.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parts of the PO mapping that the reader and the writer share: the
 // extra keys that stand for PO fields the catalogue has no field for, the
 // annotation comments, the msgctxt of a context and disambiguating comment,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PO reader: one pass over the lines of the file held in memory, collecting
 // the lines of an entry and turning the entry into a catalogue message when
 // the next one begins.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reader of PO files and PO templates, as GNU gettext's tools (xgettext,
 // msgmerge, msginit, msgcat), Poedit, Translate Toolkit and this project's
 // writer (po_writer.h, which gives the mapping) write them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PoSettings: what a tool may ask of the PO writer (formats po and pot).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quoted strings of PO files, written and decoded byte by byte: the writer
 // runs over every text of a catalogue, so it converts UTF-16 to UTF-8 and
 // escapes in one pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The quoted strings of PO files: writing a text as gettext lays it out, and
 // decoding the quoted strings of a line back to text.
 //

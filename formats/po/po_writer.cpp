@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PO writer. The file is built in memory as UTF-8 and handed to the device
 // in one write, so a text that cannot be written leaves the device untouched.
 #include "formats/po/po_writer.h"

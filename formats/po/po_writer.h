@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writer of PO files (GNU gettext's translation catalogues) and of PO
 // templates (.pot).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The elements of a TS document, level by level, and what each one sets: the
 // one table that both TS readers (the fast path and the reference reader)
 // dispatch on, so an element is added or changed in one place.

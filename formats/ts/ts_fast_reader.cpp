@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fast path of the TS reader: the reading rules of the reference reader on
 // the tokens of FastXml::Scanner, which keeps spans into the bytes in memory;
 // strings are built only for the values the TS rules keep. Every doubt is a "give up" (false),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fast path of the TS reader: a strict hand-written scanner for the subset of
 // XML that TS files use, applying the same reading rules as the
 // QXmlStreamReader-based reader in ts_reader.cpp.

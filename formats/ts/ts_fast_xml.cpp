@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Token scanner of the TS reader's fast path. Texts and attribute values
 // are searched sixteen bytes at a time for the bytes that need a closer look
 // (markup, references, line ends, control characters, non-ASCII); UTF-8 is

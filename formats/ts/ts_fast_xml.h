@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Token scanner of the TS reader's fast path: a strict scanner for the
 // subset of XML that TS files use (see ts_fast_reader.h), working on bytes in
 // memory. It returns start tags (name and attributes as spans into the

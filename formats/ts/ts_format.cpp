@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Registration of the three TS entries of the format registry: ts11 and ts20
 // name a version explicitly, ts (the default for unknown extensions) writes
 // the latest version.

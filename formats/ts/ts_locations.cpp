@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The location rule shared by both TS readers.
 #include "formats/ts/ts_locations.h"
 

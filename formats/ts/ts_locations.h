@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The location rule of the TS readers, shared by the fast path and the
 // reference reader: how a location element's filename and line attributes
 // become a source location, given what the document said before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TS reader: one streaming pass over QXmlStreamReader with one function per
 // element level. Every loop stops as soon as the XML reader holds an error,
 // so raising one error (reportUnexpectedToken) ends the whole read.

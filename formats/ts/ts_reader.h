@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reader of TS documents ("Qt translation sources", versions 1.1 and 2.0).
 //
 // A TS document is XML: a TS root element (attributes language and

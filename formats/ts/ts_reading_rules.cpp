@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Attribute rules shared by both TS readers.
 #include "formats/ts/ts_reading_rules.h"
 

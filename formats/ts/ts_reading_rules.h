@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rules for attribute values that both TS readers (the fast path and the
 // reference reader) apply, kept in one place so the two cannot drift apart.
 #pragma once

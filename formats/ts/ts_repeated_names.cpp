@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Repeated attribute names: the names are hashed with the process's seed
 // (so a document cannot be made to collide), partitioned by the hash's top
 // bits into buckets of about a thousand names, and each bucket is checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The check of the TS fast path's scanner for an attribute name given twice
 // in one start tag, linear in the number of attributes whatever their count
 // (a hostile tag can carry hundreds of thousands).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TsSettings: what a tool may ask of the TS writer (formats ts, ts11, ts20).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Escaping of texts written into TS documents: a QString form for the legacy
 // codec path and tests, and direct UTF-8 appenders for the writer's buffer.
 #include "formats/ts/ts_text_escaping.h"

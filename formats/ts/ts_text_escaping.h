@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Escaping of texts written into TS documents.
 //
 // Element content gets the five XML entities, control characters become

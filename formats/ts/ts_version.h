@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two versions of the TS document format that the writer produces.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TS writer. The document is built as UTF-8 in one byte buffer that goes to
 // the device whenever it holds about a megabyte, so the device sees few large
 // writes and no text codec runs per character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writer of TS documents ("Qt translation sources"), versions 1.1 and 2.0.
 //
 // The document is UTF-8 without byte-order mark, every line ends in a single

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // phrasebake end to end: the real program (path from PHRASEBAKE) on TS files
 // in a temporary directory, with its exit status, exact standard error, the
 // PHM files it writes and real PHP reading them.

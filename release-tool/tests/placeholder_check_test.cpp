@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The placeholder rules of phrasebake -placeholders, compared where they can
 // be with msgfmt -c, the model: each row's verdict must be msgfmt's for a PO
 // message flagged with the row's format.

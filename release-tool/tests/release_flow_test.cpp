@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The release flow in-process, on catalogues built in code: output naming,
 // the progress lines, cleaning, the PHM file written and save failures.
 #include "release-tool/release_flow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two passes over the phrasebake arguments.
 #include "release-tool/release_options.h"
 

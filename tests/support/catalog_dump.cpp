@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text dumps of messages and catalogues for tests.
 #include "tests/support/catalog_dump.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compact text dumps of messages and catalogues, so that a test compares a
 // whole result with one EXPECT_EQ and a failure shows the difference.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole files for tests.
 #include "tests/support/file_contents.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole files read and written by tests that look at what a program or a
 // save left on disk.
 #pragma once

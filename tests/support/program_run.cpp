@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running a program as another user (program_run.h).
 #include "tests/support/program_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running a real program for a test as another user, with a file size
 // limit and SIGXFSZ at its default action, and never for longer than a
 // minute: a program that blocks fails the test instead of hanging the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the program under test in a temporary tree (see program_tree.h).
 #include "tests/support/program_tree.h"
 

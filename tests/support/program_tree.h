@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fixture for tests that run a real program in a temporary directory tree:
 // the program's path comes from an environment variable that CTest sets, and
 // the test writes and reads files by their path relative to the tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard error capture through a temporary file and dup2.
 #include "tests/support/stderr_capture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Captures what the code under test writes to standard error (file
 // descriptor 2), so that warnings are compared word for word.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target of the whole update: a TS file and a few PHP files, merged,
 // written and read again, the way phrasegrab updates one TS file.
 //

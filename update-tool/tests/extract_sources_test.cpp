@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // extractSources must give exactly what loading every pair into one catalogue
 // one file after another gives (each occurrence merged with addOrMerge),
 // only faster and on any number of threads; these tests compare the two on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The target language guessed from a TS file name.
 #include "update-tool/language_from_file_name.h"
 

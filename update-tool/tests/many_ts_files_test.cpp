@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One phrasegrab run over many TS files on several threads: every file gets
 // the bytes, and standard error the text and order, of a run on one thread,
 // failing files and files with warnings among them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the merge of extracted messages into an existing catalogue.
 #include "update-tool/merge_extracted.h"
 

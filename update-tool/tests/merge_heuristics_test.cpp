@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the same-text and number heuristics and their number helpers.
 #include "update-tool/merge_heuristics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scan on many threads gives what it gives on one: generated source
 // trees, written twice with their names created in opposite orders (so that
 // directories list in other orders), are scanned by the real program with

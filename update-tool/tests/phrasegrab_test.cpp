@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end tests of the phrasegrab program: exit status, standard error
 // word for word, and the TS files it leaves behind (read back through the
 // TS reader and compared as catalogue dumps).

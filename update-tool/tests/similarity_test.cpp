@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the bigram similarity score.
 #include "tests/support/qt_printers.h"
 #include "update-tool/similarity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of -exclude: the pattern rules, the scan that leaves excluded entries
 // out (and does not enter excluded directories), and the same result when the
 // patterns come after the scan.

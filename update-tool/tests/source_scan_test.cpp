@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the source tree scan and the pairing of PHP files with templates.
 #include "update-tool/source_scan.h"
 

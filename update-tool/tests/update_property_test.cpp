@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Properties of whole phrasegrab runs, checked on the real program: no
 // translation is ever lost, whatever happens to the sources between runs;
 // calls that share a line keep their own translations; and a rerun without

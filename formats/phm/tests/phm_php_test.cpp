@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PHM files read by real PHP: every file written here must unserialize,
 // serialize back to the same bytes, and give every written translation (and
 // the source text for anything else) through the runtime class.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Byte-exact tests of the PHM writer on catalogues built in code, written to
 // memory buffers.
 #include "formats/phm/phm_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The compiled PHP file: byte-exact output of the writer on catalogues built
 // in code, and the save to a real file when the disk refuses the write.
 #include "formats/phm/php_array_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the PHP harness on a PHM file.
 #include "formats/phm/tests/php_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs real PHP on a PHM file: the harness runtime/php/tests/phm_check.php
 // unserializes it and asks the runtime class PhmTranslator for translations.
 // The php program comes from the environment variable PHP (set by CTest).

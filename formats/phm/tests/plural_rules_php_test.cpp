@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The generated PHP class PluralRules against the C++ evaluation of the same
 // table: real PHP picks the same form for every rule and every count from 0
 // to 10,000, for large and negative counts, and 0 for an unknown key.

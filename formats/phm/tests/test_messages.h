@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Messages built in code for the tests of the compiled translation files.
 #pragma once
 

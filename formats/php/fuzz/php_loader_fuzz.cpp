@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target for the PHP loader: any byte sequence must load without a
 // crash, a hang or an out-of-bounds read, and give only well-formed messages;
 // and the scanner's significant-token scan must agree with its token-by-token

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the PHP loader: snippets of PHP with the messages and the warnings
 // they must give, the class context carried between files, and loads of
 // every prefix of a sample file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of PhpScanner: the significant-token scan must give exactly the
 // tokens, lines, texts and warnings that the token-by-token scan gives for
 // the same kinds, also when a caller switches between the two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calls the PHP loader extracts, compared with those PHP's own tokenizer
 // finds (tokenizer_calls.php run by php): over the example shop and over
 // generated files that mix heredocs, nowdocs, '#' lines, comments and quotes

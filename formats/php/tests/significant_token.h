@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which tokens PhpScanner::nextSignificantToken stops at, stated plainly, so
 // that tests and the fuzz target can check the fast scan against nextToken.
 #pragma once

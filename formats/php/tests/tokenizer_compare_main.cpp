@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // php_tokenizer_compare: the calls PHP's tokenizer finds in a tree of PHP
 // files next to those the PHP loader extracts, counted by kind of difference.
 //

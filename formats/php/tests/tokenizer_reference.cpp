@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running the tokenizer reference and sorting the differences.
 #include "formats/php/tests/tokenizer_reference.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calls of PHP files as PHP's own tokenizer sees them (through
 // tokenizer_calls.php, run by the php command line program) next to the
 // calls the PHP loader extracts, and the differences between the two.

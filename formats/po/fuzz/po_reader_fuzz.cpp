@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target of the PO reader and writer: any bytes must end in either
 // success or exactly one diagnostic, without a crash, a hang or a sanitizer
 // report; whatever reads successfully must be written into a file that reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PO files we write, checked by independent readers: GNU gettext's
 // msgfmt --check, msgcat and msgmerge, and Translate Toolkit's PO parser; and
 // the files gettext's own tools write (xgettext, msginit, msgen, msgmerge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PO reader on what other tools write (gettext's xgettext, msgmerge,
 // msginit and msgcat, Poedit, Translate Toolkit) and on bad input.
 #include "catalog/catalog_io_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Round trips of generated catalogues: a PO file read and written again is
 // the same file; a PO file holds everything a TS 2.0 file holds (the two
 // read back as the same catalogue); and TS → PO → TS and PO → TS → PO give

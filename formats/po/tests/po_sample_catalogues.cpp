@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Generated catalogues for the PO tests.
 #include "formats/po/tests/po_sample_catalogues.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Generated catalogues for the PO tests: every field of the catalogue, with
 // the texts that are hard to carry (control characters, quotes, backslashes,
 // line feeds in every position, "|" and annotation-like comment lines), in

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Prints the entries of a PO file as Translate Toolkit's PO parser reads them,
 as JSON: one object per entry (the header left out) with its msgctxt, source
 strings, target strings, locations, extracted and translator comments (the

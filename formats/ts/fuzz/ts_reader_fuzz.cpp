@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target of the TS reader and writer: any bytes must end in either
 // success or exactly one diagnostic, without a crash, a hang or a sanitizer
 // report; the reader with its fast path must give exactly what the reference

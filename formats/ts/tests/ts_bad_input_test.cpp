@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the TS reader on hostile and damaged input: byte-order marks and
 // declared encodings, internal DTDs with entities (also exponential and
 // quadratic expansion), external entities and DTDs that must not be fetched,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Differential tests of the TS reader's fast path: for every document the
 // fast path accepts, the catalogue, diagnostics and standard error equal the
 // reference reader's (readDocument checks that on every read); here the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the TS reader: what each element gives, the error texts word for
 // word, and what stays in the catalogue after a failure.
 #include "formats/ts/tests/ts_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Round trips through the TS writer and reader (catalogue -> document ->
 // catalogue, and document -> catalogue -> the same document), and the TS
 // entries of the format registry used through MessageCatalog::load and save.

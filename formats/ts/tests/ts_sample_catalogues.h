@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sample catalogues of the TS tests: the documented worked example, a TS 1.1
 // catalogue that exercises every 1.1 difference, and a catalogue that uses
 // every field the format keeps, for round trips.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the TS format tests: golden files, a line-by-line document
 // comparison that names the first differing line, and in-memory read/write.
 // Every read through readDocument also runs the reference reader on the same

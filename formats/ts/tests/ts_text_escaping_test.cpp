@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the TS text escaping: entities, byte elements, character
 // references, the 1.1 legacy codec form, and the agreement of the UTF-8
 // appenders with the QString form.

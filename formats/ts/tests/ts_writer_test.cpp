@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of the TS writer: the worked example and a 1.1 document as golden
 // files, and the documented edge cases as whole small documents.
 #include "formats/ts/tests/ts_sample_catalogues.h"

@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // CompiledFile: loads the compiled PHP file that phrasebake -phparray writes
 // (and the copies PhmCache writes), a script that returns one constant array,
 // so that loading it is an include that OPcache serves from shared memory

@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // PhmCache: serves a PHM file from a compiled copy kept in a cache directory
 // (phm-<hash of the path>-<hash of the file's state>.php), so that a request
 // loads it with an include, as it loads a compiled file, instead of paying

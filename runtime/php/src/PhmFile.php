@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // PhmFile: reads a PHM file (de.phm), one serialize()d array
 //   'contexts' => [0 => 'Context', ...]
 //   'messages' => [hash => [contextIndex|null, source, comment|null, translation, ...], ...]

@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // PhmTranslator: looks up the translations that phrasebake compiled, the way
 // a PHP application asks for them at run time. It reads both compiled files:
 // the compiled PHP file (de.phm.php, phrasebake -phparray; see CompiledFile)

@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // PluralRules: which form of a plural message a count takes, by the rules
 // of the plural-form table of phrasegrab and phrasebake. Generated from
 // that table (catalog/plural_rules.cpp) by plural-rules-php; do not edit.

@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // Translates: gives a class $this->tr('Save'), the call phrasegrab extracts
 // with the first class of the file as its context. The lookup asks the
 // translator installed with Translation::install(); a call written in a base

@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // Translation: the translator an application installs once per request, and
 // translate() for code outside classes (templates, functions), as phrasegrab
 // extracts it:

@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // TranslationFileException: why a translation file did not load. The message
 // is "<path>: <cause>" or "<path>: <cause>: <detail>"; cause() gives the cause
 // alone, one of the constants below, so that an application can tell a

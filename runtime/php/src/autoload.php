@@ -1,5 +1,7 @@
 <?php
 
+// SPDX-License-Identifier: Apache-2.0
+//
 // Loads the classes of the runtime without Composer: require this file once
 // (installed, 'Phrasetools/autoload.php' is found on Debian's include_path,
 // which holds /usr/share/php). It maps each class Phrasetools\Name to Name.php
