@@ -2,6 +2,7 @@
 // Quoted PHP string literals: the end search and the escape decoders.
 #include "formats/php/php_string_literal.h"
 
+#include "catalog/hex_digit.h"
 #include "formats/php/php_search_kernels.h"
 
 #include <QByteArray>
@@ -12,17 +13,6 @@ namespace {
 inline bool isOctalDigit(int c)
 {
     return c >= '0' && c <= '7';
-}
-
-inline int hexDigitValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // escapes in one pass.
 #include "formats/po/po_text.h"
 
+#include "catalog/hex_digit.h"
+
 namespace {
 
 // The escape of a character below 0x20 or the quote and backslash, or null.
@@ -82,17 +84,6 @@ bool appendEncoded(QByteArray &out, QStringView text, bool escape)
     }
     out.resize(q - out.constData());
     return ok;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -187,8 +178,8 @@ bool decodeQuotedString(QByteArrayView text, qsizetype *position, QByteArray &ou
         case 'x': {
             int value = 0;
             int digits = 0;
-            while (p < end && digits < 2 && hexValue(*p) >= 0) {
-                value = value * 16 + hexValue(*p++);
+            while (p < end && digits < 2 && hexDigitValue(*p) >= 0) {
+                value = value * 16 + hexDigitValue(*p++);
                 ++digits;
             }
             if (digits == 0) {

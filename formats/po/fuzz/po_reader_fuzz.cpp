@@ -9,6 +9,7 @@
 #include "catalog/message_catalog.h"
 #include "formats/po/po_reader.h"
 #include "formats/po/po_writer.h"
+#include "tests/support/fuzz_reading.h"
 
 #include <QBuffer>
 
@@ -20,15 +21,7 @@ namespace {
 
 bool readBytes(const QByteArray &bytes, MessageCatalog &catalog)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CatalogIoOptions options;
-    options.inputFileName = QStringLiteral("fuzz.po");
-    const bool ok = readPoFile(catalog, buffer, options);
-    if (ok != options.diagnostics.isEmpty() || options.diagnostics.size() > 1)
-        std::abort();
-    return ok;
+    return readFuzzInput(readPoFile, bytes, QStringLiteral("fuzz.po"), catalog);
 }
 
 // Texts that were read are valid UTF-16, so the writer never refuses them;

@@ -12,6 +12,7 @@
 #include "formats/ts/ts_fast_reader.h"
 #include "formats/ts/ts_reader.h"
 #include "formats/ts/ts_writer.h"
+#include "tests/support/fuzz_reading.h"
 
 #include <QBuffer>
 
@@ -23,15 +24,7 @@ namespace {
 
 bool readBytes(const QByteArray &bytes, MessageCatalog &catalog)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CatalogIoOptions options;
-    options.inputFileName = QStringLiteral("fuzz.ts");
-    const bool ok = readTsFile(catalog, buffer, options);
-    if (ok != options.diagnostics.isEmpty() || options.diagnostics.size() > 1)
-        std::abort();
-    return ok;
+    return readFuzzInput(readTsFile, bytes, QStringLiteral("fuzz.ts"), catalog);
 }
 
 // A catalogue that was read holds only what a TS file can hold, so the
