@@ -166,31 +166,37 @@ FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, Up
 
 } // namespace
 
-std::vector<TsFileInput> readTsFiles(const QStringList &tsFiles, const QString &sourceLanguage,
-    const QString &targetLanguage, UpdateFlags flags, int jobs)
+std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles)
 {
     std::vector<TsFileInput> inputs(static_cast<size_t>(tsFiles.size()));
-    const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
-    runEach(tsFiles.size(), jobs, [&](qsizetype i) {
-        TsFileInput &input = inputs[size_t(i)];
-        WarningBuffer buffer;
-        input.fileName = tsFiles.at(i);
-        input.displayName = QDir::current().relativeFilePath(input.fileName);
-        input.options.setFormatSettings(TsSettings { {}, sortByContext });
-        input.options.setFormatSettings(PoSettings { sortByContext });
-        // Taken before the file is read: an edit made while the update runs
-        // then shows as a different file when it is to be replaced.
-        input.request.expectedIdentity = fileIdentity(input.fileName);
-        input.request.dryRun = flags.testFlag(UpdateFlag::CheckOnly);
-        input.loaded = loadExisting(input.fileName, input.displayName, input.catalog, input.options,
-            sourceLanguage, targetLanguage);
-        input.printed = buffer.takeText();
-    });
+    for (qsizetype i = 0; i < tsFiles.size(); ++i)
+        inputs[size_t(i)].fileName = tsFiles.at(i);
     return inputs;
 }
 
+void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString &targetLanguage,
+    UpdateFlags flags)
+{
+    if (input.read)
+        return;
+    input.read = true;
+    WarningBuffer buffer;
+    const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
+    input.displayName = QDir::current().relativeFilePath(input.fileName);
+    input.options.setFormatSettings(TsSettings { {}, sortByContext });
+    input.options.setFormatSettings(PoSettings { sortByContext });
+    // Taken before the file is read: an edit made while the update runs
+    // then shows as a different file when it is to be replaced.
+    input.request.expectedIdentity = fileIdentity(input.fileName);
+    input.request.dryRun = flags.testFlag(UpdateFlag::CheckOnly);
+    input.loaded = loadExisting(input.fileName, input.displayName, input.catalog, input.options,
+        sourceLanguage, targetLanguage);
+    input.printed = buffer.takeText();
+}
+
 bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
-    UpdateFlags flags, bool *anyWouldChange, int jobs)
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
+    bool *anyWouldChange, int jobs)
 {
     // Each file on the next free thread, what it prints kept aside and
     // printed here in file order, so that the output is that of one thread.
@@ -201,6 +207,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &i
     std::vector<FileResult> results(static_cast<size_t>(count));
     const auto produce = [&](qsizetype i) {
         TsFileInput &input = inputs[size_t(i)];
+        readTsFile(input, sourceLanguage, targetLanguage, flags);
         WarningBuffer buffer;
         if (i == 0) {
             results[0] = refreshTsFile(extracted, input, flags);

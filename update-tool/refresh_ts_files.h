@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The TS files of a run brought up to date with the messages extracted from
 // the sources, in two steps, so that the files can be read while the
-// sources are scanned: readTsFiles loads each file (or starts it empty when
-// it does not exist), refreshTsFiles merges it with the extracted catalogue
+// sources are scanned: readTsFile loads a file (or starts it empty when it
+// does not exist), refreshTsFiles reads the rest and merges each with the extracted catalogue
 // and saves it in the format its extension selects. A file that fails to
 // load is left untouched, and the remaining files are still updated.
 #pragma once
@@ -17,28 +17,33 @@
 
 #include <vector>
 
-// A TS file as read before its merge, with what reading it printed, which
-// waits for the file's turn.
+// A TS file of the run, read before its merge, with what reading it printed,
+// which waits for the file's turn.
 struct TsFileInput {
     QString fileName;
     QString displayName; // relative to the working directory
     MessageCatalog catalog; // as read, or started empty
     CatalogIoOptions options;
     SaveRequest request; // with the file's identity before it was read
+    bool read = false; // readTsFile has run
     bool loaded = false; // false when the file exists but could not be read
     QByteArray printed;
 };
 
-// Reads the TS files (absolute paths, sorted and without repeats) on up to
-// jobs threads (0: one per core) and prints nothing: what a file would print
-// (a failed load, dropped duplicates, language warnings) is kept in its
-// input. The languages from the command line (empty when not given) set those
-// of new files and only draw a warning when they disagree with an existing
-// file. Only CheckOnly and NoContextSort of the flags are read.
-std::vector<TsFileInput> readTsFiles(const QStringList &tsFiles, const QString &sourceLanguage,
-    const QString &targetLanguage, UpdateFlags flags, int jobs = 0);
+// The inputs of the TS files (absolute paths, sorted and without repeats),
+// none read yet.
+std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles);
 
-// Merges and saves the files read. Progress lines, merge reports and the
+// Reads the file unless it was read already, printing nothing: what it would
+// print (a failed load, dropped duplicates, language warnings) is kept in the
+// input. The languages from the command line (empty when not given) set those
+// of a new file and only draw a warning when they disagree with an existing
+// file. Only CheckOnly and NoContextSort of the flags are read. Files are
+// read on any thread, one thread a file.
+void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString &targetLanguage,
+    UpdateFlags flags);
+
+// Reads the files not read yet, merges and saves every file. Progress lines, merge reports and the
 // diagnostics of failed loads and saves are printed. A file is replaced only
 // if it is still the one that was read (a file changed meanwhile is left
 // alone and counts as a failure), and not at all when its bytes would stay
@@ -51,4 +56,5 @@ std::vector<TsFileInput> readTsFiles(const QStringList &tsFiles, const QString &
 // file on one thread; what each prints comes out in file order, byte for byte
 // what one thread would print.
 bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
-    UpdateFlags flags, bool *anyWouldChange = nullptr, int jobs = 0);
+    const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
+    bool *anyWouldChange = nullptr, int jobs = 0);

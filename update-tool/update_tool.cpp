@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -84,24 +85,33 @@ int runUpdateTool(const QStringList &arguments)
     std::sort(tsFiles.begin(), tsFiles.end());
     tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
 
-    // The TS files are read on a thread of their own while the sources are
-    // scanned (with one job, after the scan), from copies of what the
-    // reading needs: the scan goes on changing the request.
-    std::vector<TsFileInput> tsInputs;
-    const auto readAll
-        = [&tsInputs, tsFiles, sourceLanguage = request.sourceLanguage,
-              targetLanguage = request.targetLanguage, flags = request.flags, jobs = request.jobs] {
-              tsInputs = readTsFiles(tsFiles, sourceLanguage, targetLanguage, flags, jobs);
-          };
-    const bool readDuringScan = resolvedJobCount(request.jobs) > 1 && !tsFiles.isEmpty();
+    // The TS files are read one after the other on a thread of their own
+    // while the sources are scanned, which then take one thread fewer, so
+    // that the run keeps to its jobs; the reading stops when the scan is
+    // done, and the files not read by then (with one job every file) are
+    // read as they are updated. The reading gets copies, since the scan goes
+    // on changing the request.
+    std::vector<TsFileInput> tsInputs = tsFileInputs(tsFiles);
+    const int jobCount = resolvedJobCount(request.jobs);
+    const bool readDuringScan = jobCount > 1 && !tsInputs.empty();
+    const int scanJobs = readDuringScan ? jobCount - 1 : request.jobs;
+    std::atomic<bool> scanDone { false };
     std::thread reading;
-    if (readDuringScan)
-        reading = std::thread(readAll);
+    if (readDuringScan) {
+        reading = std::thread([&tsInputs, &scanDone, sourceLanguage = request.sourceLanguage,
+                                  targetLanguage = request.targetLanguage, flags = request.flags] {
+            for (TsFileInput &input : tsInputs) {
+                if (scanDone)
+                    break;
+                readTsFile(input, sourceLanguage, targetLanguage, flags);
+            }
+        });
+    }
 
     // After all arguments, so that every -exclude applies wherever it stands.
     if (!request.sourceDirectory.isEmpty()
         && !scanSourceTree(request.sourceDirectory, request.sourceFiles, &request.otherTemplates,
-            request.excludePatterns, request.jobs))
+            request.excludePatterns, scanJobs))
         request.scanIncomplete = true;
     if (request.sourceDirectory.isEmpty())
         request.flags |= UpdateFlag::NoSourcePath;
@@ -110,7 +120,7 @@ int runUpdateTool(const QStringList &arguments)
     const bool allNameable = dropUnnameableSources(pairs);
     MessageCatalog extracted;
     CatalogIoOptions loadOptions;
-    const bool extractedAll = extractSources(pairs, extracted, loadOptions, request.jobs);
+    const bool extractedAll = extractSources(pairs, extracted, loadOptions, scanJobs);
     // Messages of sources that could not be read look deleted; they become
     // obsolete, which keeps their translations, but are never dropped.
     const bool incomplete = request.scanIncomplete || !extractedAll || !allNameable;
@@ -120,14 +130,14 @@ int runUpdateTool(const QStringList &arguments)
         request.flags &= ~UpdateFlags(UpdateFlag::DropObsolete);
     }
 
+    scanDone = true;
     if (readDuringScan)
         reading.join();
-    else
-        readAll();
     bool refreshed = true;
     bool wouldChange = false;
     if (!tsFiles.isEmpty())
-        refreshed = refreshTsFiles(extracted, tsInputs, request.flags, &wouldChange, request.jobs);
+        refreshed = refreshTsFiles(extracted, tsInputs, request.sourceLanguage,
+            request.targetLanguage, request.flags, &wouldChange, request.jobs);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;
