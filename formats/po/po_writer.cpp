@@ -124,6 +124,8 @@ private:
     void writeLocations(const CatalogMessage &message);
     void writeString(const char *prefix, const char *keyword, const QString &text);
     void writeQuoted(const QString &text);
+    // The annotation line of an extra the file has no other place for.
+    void writeExtraAnnotation(const QString &key, const QString &value);
     const WrittenName &writtenFileName(const QString &fileName);
 
     const MessageCatalog &m_catalog;
@@ -143,6 +145,17 @@ void PoDocumentWriter::writeString(const char *prefix, const char *keyword, cons
 void PoDocumentWriter::writeQuoted(const QString &text)
 {
     m_textsFit &= appendQuotedText(m_out, text);
+}
+
+void PoDocumentWriter::writeExtraAnnotation(const QString &key, const QString &value)
+{
+    m_out += "# ";
+    m_out += PoAnnotationPrefix;
+    m_out += "extra ";
+    writeQuoted(key);
+    m_out += ' ';
+    writeQuoted(value);
+    m_out += '\n';
 }
 
 void PoDocumentWriter::writeCommentLines(const char *marker, const QString &text)
@@ -207,13 +220,7 @@ void PoDocumentWriter::writeHeader(bool anyLocation)
             || (it.key() == QLatin1String(PoHeaderCommentExtraKey) && commentFits)
             || (it.key() == QLatin1String(PoHeaderFlagsExtraKey) && fitsFlagLine(headerFlags)))
             continue;
-        m_out += "# ";
-        m_out += PoAnnotationPrefix;
-        m_out += "extra ";
-        writeQuoted(it.key());
-        m_out += ' ';
-        writeQuoted(it.value());
-        m_out += '\n';
+        writeExtraAnnotation(it.key(), it.value());
     }
     if (fitsFlagLine(headerFlags)) {
         m_out += "#, ";
@@ -361,13 +368,7 @@ void PoDocumentWriter::writeMessage(const CatalogMessage &message)
             || it.key() == QLatin1String(PoPreviousContextExtraKey)
             || it.key() == QLatin1String(PoPreviousPluralExtraKey))
             continue;
-        m_out += "# ";
-        m_out += PoAnnotationPrefix;
-        m_out += "extra ";
-        writeQuoted(it.key());
-        m_out += ' ';
-        writeQuoted(it.value());
-        m_out += '\n';
+        writeExtraAnnotation(it.key(), it.value());
     }
     if (!extraComment.isEmpty() && extraCommentFits)
         writeCommentLines("#.", extraComment);

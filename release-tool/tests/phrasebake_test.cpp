@@ -111,6 +111,21 @@ QByteArray finishedMessage(const QByteArray &source, const QByteArray &translati
         + translation + "</translation>\n    </message>\n";
 }
 
+// Numerus messages with a long second form: the PHM file holds only the
+// first forms (about 220 KB), the compiled file all of them (850 KB).
+QByteArray longSecondForms()
+{
+    QByteArray messages;
+    for (int i = 0; i < 3000; ++i) {
+        messages += "    <message numerus=\"yes\">\n        <source>Message "
+            + QByteArray::number(i) + "</source>\n        <translation><numerusform>N "
+            + QByteArray::number(i) + "</numerusform><numerusform>"
+            + QByteArray("Nachrichten ").repeated(20) + "</numerusform></translation>\n"
+            + "    </message>\n";
+    }
+    return messages;
+}
+
 class Phrasebake : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_directory.isValid()); }
@@ -930,17 +945,7 @@ TEST_F(Phrasebake, PhpArraySaveFailures)
     // A write that fails in the middle keeps the earlier compiled file.
     ASSERT_EQ(0, run({ "-silent", "-phparray", "de.ts" }).status);
     const QByteArray earlier = readFile("de.phm.php");
-    // Numerus messages with a long second form: the PHM file holds only the
-    // first forms (about 220 KB), the compiled file all of them (850 KB).
-    QByteArray messages;
-    for (int i = 0; i < 3000; ++i) {
-        messages += "    <message numerus=\"yes\">\n        <source>Message "
-            + QByteArray::number(i) + "</source>\n        <translation><numerusform>N "
-            + QByteArray::number(i) + "</numerusform><numerusform>"
-            + QByteArray("Nachrichten ").repeated(20) + "</numerusform></translation>\n"
-            + "    </message>\n";
-    }
-    writeFile("de.ts", tsFile("Main", messages));
+    writeFile("de.ts", tsFile("Main", longSecondForms()));
     // Files up to 1000 blocks of 512 bytes: room for the PHM file only.
     const ProgramRun result = runProgram("/bin/sh",
         { "-c", "trap '' XFSZ; ulimit -f 1000; exec \"$0\" \"$@\"", program(), "-silent",
@@ -962,17 +967,7 @@ TEST_F(Phrasebake, PhpArrayFailureKeepsBothFilesOld)
     ASSERT_EQ(0, run({ "-silent", "-phparray", "de.ts" }).status);
     const QByteArray earlierPhm = readFile("de.phm");
     const QByteArray earlierPhp = readFile("de.phm.php");
-    // The PHM file holds only the first forms (about 220 KB), the compiled
-    // file all of them (850 KB).
-    QByteArray messages;
-    for (int i = 0; i < 3000; ++i) {
-        messages += "    <message numerus=\"yes\">\n        <source>Message "
-            + QByteArray::number(i) + "</source>\n        <translation><numerusform>N "
-            + QByteArray::number(i) + "</numerusform><numerusform>"
-            + QByteArray("Nachrichten ").repeated(20) + "</numerusform></translation>\n"
-            + "    </message>\n";
-    }
-    writeFile("de.ts", tsFile("Main", messages));
+    writeFile("de.ts", tsFile("Main", longSecondForms()));
     // Files up to 1000 blocks of 512 bytes: room for the PHM file only.
     const ProgramRun result = runProgram("/bin/sh",
         { "-c", "trap '' XFSZ; ulimit -f 1000; exec \"$0\" \"$@\"", program(), "-phparray",
