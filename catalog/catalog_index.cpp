@@ -11,6 +11,7 @@
 // checks the candidates' fields and returns the one with the lowest
 // position, which is what a scan from the front finds.
 #include "catalog/catalog_index.h"
+#include "catalog/text_hash.h"
 
 #include <algorithm>
 
@@ -25,20 +26,20 @@ const QString &pluralSourceKey()
 // The fields of sameMessage: the comment counts only with a source text.
 size_t identityKey(const CatalogMessage &message)
 {
-    const size_t key
-        = qHashMulti(0, message.context(), message.sourceText(), message.extra(pluralSourceKey()));
-    return message.sourceText().isEmpty() ? key : qHashMulti(key, message.comment());
+    const size_t key = textHash(message.extra(pluralSourceKey()),
+        textHash(message.sourceText(), textHash(message.context())));
+    return message.sourceText().isEmpty() ? key : textHash(message.comment(), key);
 }
 
 size_t contextKey(const QString &context)
 {
-    return qHash(context, 0);
+    return textHash(context);
 }
 
 size_t locationKey(
     const QString &context, const QString &comment, const QString &fileName, int lineNumber)
 {
-    return qHashMulti(0, context, comment, fileName, lineNumber);
+    return intHash(lineNumber, textHash(fileName, textHash(comment, textHash(context))));
 }
 
 // The location index holds exactly the entries of allLocations: the

@@ -11,6 +11,7 @@
 // goes back with one setMessages call.
 #include "catalog/message_catalog.h"
 #include "catalog/plural_rules.h"
+#include "catalog/text_hash.h"
 #include "catalog/warning_channel.h"
 
 #include <QFileInfo>
@@ -59,8 +60,8 @@ bool sameFourFields(const CatalogMessage &a, const CatalogMessage &b)
 
 size_t fourFieldHash(const CatalogMessage &message)
 {
-    return qHashMulti(QHashSeed::globalSeed(), message.context(), message.sourceText(),
-        message.comment(), message.extra(QLatin1String(PluralSourceExtraKey)));
+    return textHash(message.extra(QLatin1String(PluralSourceExtraKey)),
+        textHash(message.comment(), textHash(message.sourceText(), textHash(message.context()))));
 }
 
 // For each message the position of the first message with the same four
