@@ -366,6 +366,13 @@ void CatalogIndex::removeAt(int index)
     changed();
 }
 
+void CatalogIndex::prepareLookups() const
+{
+    if (!m_identityBuilt)
+        buildIdentityIndex();
+    messages();
+}
+
 void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
 {
     m_pool = messages;

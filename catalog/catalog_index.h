@@ -86,6 +86,9 @@ public:
     void removeAt(int index);
     void setMessages(const QList<CatalogMessage> &messages);
 
+    // Builds the ordered list and the identity index now (see
+    // MessageCatalog::prepareLookups).
+    void prepareLookups() const;
     // Position of the first message for which sameMessage holds, or -1.
     int indexOf(const CatalogMessage &message) const;
     // Position of the first message with this context and an empty source

@@ -157,6 +157,11 @@ void MessageCatalog::addOrMerge(const CatalogMessage &message)
     });
 }
 
+void MessageCatalog::prepareLookups() const
+{
+    m_index->prepareLookups();
+}
+
 int MessageCatalog::indexOf(const CatalogMessage &message) const
 {
     return m_index->indexOf(message);

@@ -89,6 +89,11 @@ public:
         const QString &context, const QString &comment, const SourceLocationList &locations) const;
     bool hasContextComment(const QString &context) const;
     CatalogMessage findContextComment(const QString &context, bool *found = nullptr) const;
+    // Builds now what messages() and the lookups by identity (indexOf,
+    // contains, find and the context comments) build on first use, so that
+    // several threads may then call them at once while nobody changes the
+    // catalogue.
+    void prepareLookups() const;
 
     // --- File I/O through the format registry ---------------------------------
     // Empty or "-" means standard input. False after appending a diagnostic.

@@ -2,9 +2,11 @@
 // The two passes of the merge, the heuristics and the report.
 #include "update-tool/merge_extracted.h"
 
+#include "parallel/parallel_work.h"
 #include "update-tool/merge_heuristics.h"
 #include "update-tool/similarity.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -63,13 +65,14 @@ int changedTextAtSamePlace(const CatalogMessage &message, const MessageCatalog &
     return best >= 0 && bestScore >= similarityThreshold ? best : -1;
 }
 
-// The existing message in its new state, counted. taken marks the extracted
-// messages that existing messages were adapted to.
-CatalogMessage mergedExisting(const CatalogMessage &existingMessage, const MessageCatalog &existing,
-    const MessageCatalog &extracted, UpdateFlags flags, MergeCounts &counts,
-    std::vector<bool> &taken)
+// The existing message in its new state, counted, when lookups in the
+// extracted catalogue decide it; false when only the similar-text test can,
+// which depends on the messages before it (see adaptedExisting). Reads the
+// catalogues only, so that many messages can be merged at once.
+bool mergedByLookup(const CatalogMessage &existingMessage, const MessageCatalog &extracted,
+    UpdateFlags flags, MergeCounts &counts, CatalogMessage &message)
 {
-    CatalogMessage message = existingMessage;
+    message = existingMessage;
     if (message.sourceText().isEmpty()) {
         // The message stands for its context; it takes the context's current comment.
         bool found = false;
@@ -79,7 +82,7 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage, const Messa
             message.setComment(contextComment.comment());
         message.setType(MessageState::Finished);
         countChanges(existingMessage, message, counts);
-        return message;
+        return true;
     }
 
     bool found = false;
@@ -106,13 +109,24 @@ CatalogMessage mergedExisting(const CatalogMessage &existingMessage, const Messa
         takeExtractedFields(message, same);
         if (existingMessage.type() != MessageState::Obsolete)
             countChanges(existingMessage, message, counts);
-        return message;
+        return true;
     }
 
     if (!flags.testFlag(UpdateFlag::SimilarText)) {
         makeObsolete(message, counts);
-        return message;
+        return true;
     }
+    return false;
+}
+
+// The existing message that no lookup found, adapted to a changed text at its
+// place or made obsolete, counted. taken marks the extracted messages that
+// existing messages were adapted to; the messages come here in catalogue
+// order, so that the first one takes a text.
+CatalogMessage adaptedExisting(const CatalogMessage &existingMessage, const MessageCatalog &existing,
+    const MessageCatalog &extracted, MergeCounts &counts, std::vector<bool> &taken)
+{
+    CatalogMessage message = existingMessage;
     const int changed = changedTextAtSamePlace(message, existing, extracted, taken);
     if (changed < 0) {
         makeObsolete(message, counts);
@@ -169,16 +183,50 @@ void appendReport(QString &report, const MergeCounts &counts, int numberCount, i
                       .arg(counts.similar);
 }
 
+// Adds the counts of one part of a pass to the total.
+void addCounts(MergeCounts &total, const MergeCounts &part)
+{
+    total.added += part.added;
+    total.known += part.known;
+    total.obsoleted += part.obsoleted;
+    total.similar += part.similar;
+    total.sameText += part.sameText;
+    total.number += part.number;
+    total.changed += part.changed;
+    total.moved += part.moved;
+}
+
+// Runs work(i, counts) for every i in [0, count) in chunks on up to jobs
+// threads, each chunk with counts of its own, added to total at the end.
+template <typename Work>
+void runInChunks(qsizetype count, int jobs, MergeCounts &total, const Work &work)
+{
+    // A few chunks per thread even out chunks of slow messages; below a
+    // chunk's worth of messages, threads cost more than they save.
+    constexpr qsizetype leastChunk = 512;
+    const qsizetype chunkCount
+        = std::clamp(count / leastChunk, qsizetype(1), 4 * qsizetype(resolvedJobCount(jobs)));
+    std::vector<MergeCounts> chunkCounts(static_cast<size_t>(chunkCount));
+    runEach(chunkCount, jobs, [&](qsizetype chunk) {
+        const qsizetype from = count * chunk / chunkCount;
+        const qsizetype to = count * (chunk + 1) / chunkCount;
+        for (qsizetype i = from; i < to; ++i)
+            work(i, chunkCounts[size_t(chunk)]);
+    });
+    for (const MergeCounts &part : chunkCounts)
+        addCounts(total, part);
+}
+
 } // namespace
 
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
     UpdateFlags flags, QString &report)
 {
-    return mergeExtracted(existing, extracted, flags, report, nullptr);
+    return mergeExtracted(existing, extracted, flags, report, nullptr, 1);
 }
 
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-    UpdateFlags flags, QString &report, MergeCounts *countsOut)
+    UpdateFlags flags, QString &report, MergeCounts *countsOut, int jobs)
 {
     MessageCatalog merged;
     merged.setTargetLanguage(existing.targetLanguage());
@@ -188,16 +236,39 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     // File-level extras are translators' data too; a fresh catalogue would drop them.
     merged.setExtras(existing.extras());
 
-    MergeCounts counts;
-    std::vector<bool> taken(size_t(extracted.messageCount()), false);
-    for (const CatalogMessage &message : existing.messages())
-        merged.append(mergedExisting(message, existing, extracted, flags, counts, taken));
-
-    const bool atEnd = flags.testFlag(UpdateFlag::LocationsNone);
+    // Both catalogues are only read from here on, by several threads at
+    // once while the lookups run.
+    existing.prepareLookups();
+    extracted.prepareLookups();
+    const QList<CatalogMessage> &existingMessages = existing.messages();
     const QList<CatalogMessage> &extractedMessages = extracted.messages();
+
+    // Pass 1: the existing messages that lookups decide, on all threads,
+    // then the others in order.
+    MergeCounts counts;
+    QList<CatalogMessage> mergedMessages(existingMessages.size());
+    CatalogMessage *const mergedSlots = mergedMessages.data();
+    std::vector<char> byLookup(size_t(existingMessages.size()), 0);
+    runInChunks(existingMessages.size(), jobs, counts, [&](qsizetype i, MergeCounts &chunkCounts) {
+        byLookup[size_t(i)] = mergedByLookup(
+            existingMessages.at(i), extracted, flags, chunkCounts, mergedSlots[i]);
+    });
+    std::vector<bool> taken(size_t(extracted.messageCount()), false);
+    for (qsizetype i = 0; i < existingMessages.size(); ++i) {
+        if (!byLookup[size_t(i)])
+            mergedSlots[i] = adaptedExisting(existingMessages.at(i), existing, extracted, counts, taken);
+    }
+    merged.setMessages(mergedMessages);
+
+    // Pass 2: the extracted messages that pass 1 does not hold yet.
+    std::vector<char> covered(size_t(extractedMessages.size()), 0);
+    runInChunks(extractedMessages.size(), jobs, counts, [&](qsizetype i, MergeCounts &) {
+        covered[size_t(i)] = coveredByExisting(extractedMessages.at(i), taken[size_t(i)], existing);
+    });
+    const bool atEnd = flags.testFlag(UpdateFlag::LocationsNone);
     for (qsizetype i = 0; i < extractedMessages.size(); ++i) {
         const CatalogMessage &message = extractedMessages.at(i);
-        if (coveredByExisting(message, taken[size_t(i)], existing))
+        if (covered[size_t(i)])
             continue;
         if (atEnd)
             merged.append(message);

@@ -37,6 +37,8 @@ struct MergeCounts {
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
     UpdateFlags flags, QString &report);
 
-// The same, with the counts of the two passes handed back (for tests).
+// The same, with the counts of the two passes handed back when counts is
+// given, and the lookups of both passes run on up to jobs threads (0: every
+// core); the result does not depend on jobs.
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-    UpdateFlags flags, QString &report, MergeCounts *counts);
+    UpdateFlags flags, QString &report, MergeCounts *counts, int jobs = 1);

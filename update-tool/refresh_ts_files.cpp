@@ -102,7 +102,8 @@ struct FileResult {
 
 // The update of one file read before: merge and save, with everything it
 // prints.
-FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags)
+FileResult refreshTsFile(
+    const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags, int mergeJobs)
 {
     FileResult result;
     if (!input.loaded) {
@@ -122,12 +123,6 @@ FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, Up
         result.refreshed = false;
         return result;
     }
-    const QFileInfo fileInfo(fileName);
-    // Folded: a TS file beside the source tree names "../src/a.php",
-    // and the similar-text test and the placement by line compare the
-    // names with those of the scan exactly.
-    catalog.absolutizeLocations(QDir(fileInfo.absolutePath()), DotSegments::Folded);
-    settleLocationStyle(catalog, flags);
     if (verbose)
         printWarning(QStringLiteral("Updating '%1'...\n").arg(displayName));
 
@@ -140,7 +135,8 @@ FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, Up
 
     CheckCounts counts;
     QString report;
-    MessageCatalog merged = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge);
+    MessageCatalog merged
+        = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge, mergeJobs);
     if (verbose && !report.isEmpty())
         printWarning(report);
     if (flags.testFlag(UpdateFlag::DropObsolete)) {
@@ -191,6 +187,16 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
     input.request.dryRun = flags.testFlag(UpdateFlag::CheckOnly);
     input.loaded = loadExisting(input.fileName, input.displayName, input.catalog, input.options,
         sourceLanguage, targetLanguage);
+    if (input.loaded) {
+        // Folded: a TS file beside the source tree names "../src/a.php",
+        // and the similar-text test and the placement by line compare the
+        // names with those of the scan exactly. Done here, with the lookups
+        // the merge needs, while the scan runs.
+        input.catalog.absolutizeLocations(
+            QDir(QFileInfo(input.fileName).absolutePath()), DotSegments::Folded);
+        settleLocationStyle(input.catalog, flags);
+        input.catalog.prepareLookups();
+    }
     input.printed = buffer.takeText();
 }
 
@@ -205,17 +211,19 @@ bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &i
     // every other file reads a copy of its own, which shares them.
     const qsizetype count = qsizetype(inputs.size());
     std::vector<FileResult> results(static_cast<size_t>(count));
+    // One file merges on every thread; several files take a thread each.
+    const int mergeJobs = count == 1 ? jobs : 1;
     const auto produce = [&](qsizetype i) {
         TsFileInput &input = inputs[size_t(i)];
         readTsFile(input, sourceLanguage, targetLanguage, flags);
         WarningBuffer buffer;
         if (i == 0) {
-            results[0] = refreshTsFile(extracted, input, flags);
+            results[0] = refreshTsFile(extracted, input, flags, mergeJobs);
         } else {
             // The copy is the point: what its lookups build is its own.
             const MessageCatalog ownExtracted // NOLINT(performance-unnecessary-copy-initialization)
                 = extracted;
-            results[size_t(i)] = refreshTsFile(ownExtracted, input, flags);
+            results[size_t(i)] = refreshTsFile(ownExtracted, input, flags, mergeJobs);
         }
         // What reading the file printed comes first, as when it is read
         // just before its merge.
