@@ -373,6 +373,18 @@ void CatalogIndex::prepareLookups() const
     messages();
 }
 
+void CatalogIndex::storeInOrder()
+{
+    if (m_inOrder)
+        return;
+    // Moved, not copied: no string of the messages is touched.
+    QList<CatalogMessage> ordered;
+    ordered.reserve(m_count);
+    for (int id = m_order.first(); id >= 0; id = m_order.next(id))
+        ordered.append(std::move(m_pool[id]));
+    setMessages(ordered);
+}
+
 void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
 {
     m_pool = messages;

@@ -85,6 +85,8 @@ public:
     bool knowsLocation(int index, const SourceLocation &location) const;
     void removeAt(int index);
     void setMessages(const QList<CatalogMessage> &messages);
+    // Stores the messages by position again (see MessageCatalog::storeInOrder).
+    void storeInOrder();
 
     // Builds the ordered list and the identity index now (see
     // MessageCatalog::prepareLookups).

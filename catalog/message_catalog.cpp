@@ -93,6 +93,11 @@ void MessageCatalog::setMessages(const QList<CatalogMessage> &messages)
     m_index->setMessages(messages);
 }
 
+void MessageCatalog::storeInOrder()
+{
+    m_index->storeInOrder();
+}
+
 void MessageCatalog::selectCodec(const QByteArray &name)
 {
     // The PHP loader selects UTF-8 for every source file, on many threads at

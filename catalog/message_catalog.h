@@ -52,6 +52,10 @@ public:
     void replaceMessage(int index, const CatalogMessage &message);
     void removeMessageAt(int index);
     void setMessages(const QList<CatalogMessage> &messages);
+    // After insertions in the middle, stores the messages by position again,
+    // so that messages() needs no ordered copy and changes after it copy
+    // nothing; the lookups build their indexes anew on first use.
+    void storeInOrder();
 
     // --- File attributes ----------------------------------------------------
     const QByteArray &codecName() const { return m_codecName; }

@@ -278,6 +278,8 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
             ++counts.added;
     }
 
+    // The heuristics read every message and change a few.
+    merged.storeInOrder();
     counts.sameText = flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
     counts.number = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged) : 0;
 

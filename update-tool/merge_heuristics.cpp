@@ -79,17 +79,26 @@ void storeMessage(MessageCatalog &catalog, const CatalogMessage &message)
 
 int sameTextHeuristic(MessageCatalog &catalog)
 {
+    // The untranslated messages are copied, so that storing their new
+    // translations cannot change what the tables were made from; only
+    // their texts are ever looked up, so only those texts get entries.
+    QList<CatalogMessage> untranslated;
+    QSet<QString> wanted;
+    for (const CatalogMessage &message : catalog.messages()) {
+        if (!message.hasTranslation() && message.type() == MessageState::Unfinished) {
+            untranslated.append(message);
+            wanted.insert(message.sourceText());
+        }
+    }
+    if (untranslated.isEmpty())
+        return 0;
+
     // Only lookups by text, so the unordered hash serves the "translated" table.
     QHash<QString, QStringList> translated;
     QSet<QString> avoided;
-    QList<CatalogMessage> untranslated;
-    const QList<CatalogMessage> messages = catalog.messages();
-    for (const CatalogMessage &message : messages) {
-        if (!message.hasTranslation()) {
-            if (message.type() == MessageState::Unfinished)
-                untranslated.append(message);
+    for (const CatalogMessage &message : catalog.messages()) {
+        if (!message.hasTranslation() || !wanted.contains(message.sourceText()))
             continue;
-        }
         const QString &key = message.sourceText();
         const auto it = translated.find(key);
         if (it != translated.end()) {
@@ -117,9 +126,10 @@ int sameTextHeuristic(MessageCatalog &catalog)
 
 int numberHeuristic(MessageCatalog &catalog)
 {
-    // The tables hold positions in this snapshot of the messages, not copies
-    // of them; the snapshot stays as it is while the catalogue changes.
-    const QList<CatalogMessage> messages = catalog.messages();
+    // Copies of the messages that hold a number, made before anything is
+    // stored, which the tables point into: most messages hold none, and a
+    // copy of the whole list would be copied again by the first store.
+    QList<CatalogMessage> withNumbers;
     QHash<QString, int> translated;
     // Plural messages with several forms serve only plural messages, which
     // take every form renumbered.
@@ -132,8 +142,8 @@ int numberHeuristic(MessageCatalog &catalog)
     };
     QMap<QString, Untranslated> untranslated;
     const QChar separator = QLatin1Char('\n');
-    for (int index = 0; index < int(messages.size()); ++index) {
-        const CatalogMessage &message = messages.at(index);
+    for (const CatalogMessage &message : catalog.messages()) {
+        const int index = int(withNumbers.size());
         if (message.type() != MessageState::Unfinished) {
             if (!message.hasTranslation())
                 continue;
@@ -141,8 +151,10 @@ int numberHeuristic(MessageCatalog &catalog)
             if (message.translations().size() == 1 || severalForms) {
                 const QString key = numberPatternKey(message.sourceText());
                 // Texts without numbers can never be looked up (their key is empty).
-                if (!key.isEmpty())
+                if (!key.isEmpty()) {
                     (severalForms ? translatedPlural : translated).insert(key, index);
+                    withNumbers.append(message);
+                }
             }
         } else if (!message.hasTranslation()) {
             const QString key = numberPatternKey(message.sourceText());
@@ -151,8 +163,10 @@ int numberHeuristic(MessageCatalog &catalog)
             untranslated.insert(message.context() + separator + message.sourceText() + separator
                     + message.comment(),
                 Untranslated { index, key });
+            withNumbers.append(message);
         }
     }
+    const QList<CatalogMessage> &messages = withNumbers;
 
     int count = 0;
     for (const Untranslated &entry : std::as_const(untranslated)) {
