@@ -173,10 +173,10 @@ void CatalogIndex::changed()
     }
 }
 
-int CatalogIndex::newId(const CatalogMessage &message)
+int CatalogIndex::newId(CatalogMessage message)
 {
     const int id = int(m_pool.size());
-    m_pool.append(message);
+    m_pool.append(std::move(message));
     return id;
 }
 
@@ -185,26 +185,24 @@ void CatalogIndex::append(const CatalogMessage &message)
     appendWithKey(message, nullptr);
 }
 
-void CatalogIndex::appendWithKey(const CatalogMessage &message, const size_t *identity)
+void CatalogIndex::appendWithKey(CatalogMessage message, const size_t *identity)
 {
     const int lastId = m_inOrder ? m_count - 1 : m_order.last();
-    const int id = newId(message);
+    const int id = newId(std::move(message));
     if (!m_inOrder)
         m_order.insertAfter(lastId, id);
     ++m_count;
     addToIndexes(id, identity);
     if (m_filesBuilt) {
-        FileRuns &file = m_files[message.fileName()];
-        walkOver(file, id, message.lineNumber(), file.tailId >= 0 && file.tailId == lastId);
+        const CatalogMessage &stored = m_pool.at(id);
+        FileRuns &file = m_files[stored.fileName()];
+        walkOver(file, id, stored.lineNumber(), file.tailId >= 0 && file.tailId == lastId);
     }
     changed();
 }
 
-int CatalogIndex::findOrAppend(const CatalogMessage &message)
+int CatalogIndex::firstWithIdentity(const CatalogMessage &message, size_t identity) const
 {
-    if (!m_identityBuilt)
-        buildIdentityIndex();
-    const size_t identity = identityKey(message);
     int best = -1;
     m_identity.forEach(identity, [&](int id) {
         if (!sameMessage(m_pool.at(id), message))
@@ -213,8 +211,28 @@ int CatalogIndex::findOrAppend(const CatalogMessage &message)
         if (best < 0 || position < best)
             best = position;
     });
+    return best;
+}
+
+int CatalogIndex::findOrAppend(const CatalogMessage &message)
+{
+    if (!m_identityBuilt)
+        buildIdentityIndex();
+    const size_t identity = identityKey(message);
+    const int best = firstWithIdentity(message, identity);
     if (best < 0)
         appendWithKey(message, &identity);
+    return best;
+}
+
+int CatalogIndex::findOrTake(CatalogMessage &message)
+{
+    if (!m_identityBuilt)
+        buildIdentityIndex();
+    const size_t identity = identityKey(message);
+    const int best = firstWithIdentity(message, identity);
+    if (best < 0)
+        appendWithKey(std::move(message), &identity);
     return best;
 }
 

@@ -71,6 +71,8 @@ public:
     // The position of the first message for which sameMessage holds; when
     // there is none, appends the message and returns -1.
     int findOrAppend(const CatalogMessage &message);
+    // The same, but an appended message is moved out of message.
+    int findOrTake(CatalogMessage &message);
     // Inserts at the position the location walk of the catalogue chooses.
     void insertByLocation(const CatalogMessage &message);
     // Replaces the message at index; the indexes follow the new fields.
@@ -130,8 +132,11 @@ private:
 
     void leaveSequentialOrder();
     void changed();
-    int newId(const CatalogMessage &message);
-    void appendWithKey(const CatalogMessage &message, const size_t *identity);
+    int newId(CatalogMessage message);
+    void appendWithKey(CatalogMessage message, const size_t *identity);
+    // The lowest position of a message for which sameMessage holds among
+    // those under the identity key, or -1.
+    int firstWithIdentity(const CatalogMessage &message, size_t identity) const;
     // Inserts after the id previous (-1: at the front) and returns the new id.
     int insertAfter(int previous, const CatalogMessage &message);
     // One step of the location walk over an entry added to the file's runs.

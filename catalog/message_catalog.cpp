@@ -133,8 +133,19 @@ void MessageCatalog::insertByLocation(const CatalogMessage &message)
 void MessageCatalog::addOrMerge(const CatalogMessage &message)
 {
     const int index = m_index->findOrAppend(message);
-    if (index < 0)
-        return;
+    if (index >= 0)
+        mergeOccurrence(index, message);
+}
+
+void MessageCatalog::takeOrMerge(CatalogMessage &message)
+{
+    const int index = m_index->findOrTake(message);
+    if (index >= 0)
+        mergeOccurrence(index, message);
+}
+
+void MessageCatalog::mergeOccurrence(int index, const CatalogMessage &message)
+{
     // Changed in place: a message met thousands of times is not copied and
     // indexed anew for each occurrence, nor searched through its locations.
     const bool knownLocation = m_index->knowsLocation(

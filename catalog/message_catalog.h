@@ -78,6 +78,9 @@ public:
     // Merges location, extracted comment and UTF-8 marking into the first
     // message of the same identity, or appends.
     void addOrMerge(const CatalogMessage &message);
+    // The same, but a new message is moved into the catalogue, leaving
+    // message empty; a known one only lends its fields to the merge.
+    void takeOrMerge(CatalogMessage &message);
 
     // --- Lookup (found, when given, says whether a message matched) ---------
     // Position of the first message with the same identity, or -1.
@@ -137,6 +140,9 @@ public:
         const CatalogMessage &message, CatalogIoOptions &options, bool *result) const;
 
 private:
+    // Merges an occurrence into the stored message at index (addOrMerge).
+    void mergeOccurrence(int index, const CatalogMessage &message);
+
     QByteArray m_codecName = "ISO-8859-1";
     LocationStyle m_locationStyle = LocationStyle::Absolute;
     QString m_targetLanguage;

@@ -46,6 +46,7 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
         return true;
     }
     window = std::max(window, threadCount);
+    const qsizetype wakeBatch = std::max(qsizetype(1), window / 8);
     // The first index is produced here before any helper starts, so that
     // state made on first use (Qt's codec tables, say) is made on one thread
     // and only read by the others.
@@ -103,6 +104,9 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
                 continue;
             }
             std::unique_lock<std::mutex> lock(mutex);
+            // Helpers held back by the window may be what this result waits for.
+            if (helpersWaiting > 0)
+                roomFree.notify_all();
             resultReady.wait(lock, [&] { return bool(produced[size_t(i)]); });
         }
         consumedAll = consume(i);
@@ -113,7 +117,10 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
             break;
         }
         ++nextToConsume;
-        if (helpersWaiting > 0) {
+        // Waking every helper for each slot freed cost more than the results
+        // themselves; they are woken when an eighth of the window is free,
+        // and always before this thread waits.
+        if (helpersWaiting > 0 && (i + 1) % wakeBatch == 0) {
             const std::lock_guard<std::mutex> lock(mutex);
             roomFree.notify_all();
         }

@@ -42,21 +42,27 @@ struct PairExtraction {
 // Merges the messages of one pair as their occurrences were merged into it:
 // the first with the joined extra comments and the plural mark, then each
 // further location alone. Two pairs never share a file, so no location of
-// the pair is known to the catalogue yet.
-void mergePair(const MessageCatalog &pair, MessageCatalog &extracted)
+// the pair is known to the catalogue yet. New messages are moved over, which
+// leaves the pair's catalogue empty.
+void mergePair(MessageCatalog &pair, MessageCatalog &extracted)
 {
-    for (const CatalogMessage &message : pair.messages()) {
+    // Unshared once the pair lets go of it, so that taking a message out
+    // copies nothing.
+    QList<CatalogMessage> messages = pair.messages();
+    pair.setMessages(QList<CatalogMessage>());
+    for (CatalogMessage &message : messages) {
         // Most messages occur once in a file and are merged as they are.
         if (message.extraLocations().isEmpty()) {
-            extracted.addOrMerge(message);
+            extracted.takeOrMerge(message);
             continue;
         }
+        const SourceLocationList further = message.extraLocations();
+        message.setExtraLocations({});
         CatalogMessage occurrence = message;
-        occurrence.setExtraLocations({});
-        extracted.addOrMerge(occurrence);
+        extracted.takeOrMerge(message);
         occurrence.setExtraComment(QString());
         occurrence.setPlural(false);
-        for (const SourceLocation &location : message.extraLocations()) {
+        for (const SourceLocation &location : further) {
             occurrence.setLocations({ location });
             extracted.addOrMerge(occurrence);
         }
