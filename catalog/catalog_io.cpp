@@ -14,6 +14,7 @@
 #include "catalog/format_registry.h"
 #include "catalog/message_catalog.h"
 #include "fileio/bounded_read.h"
+#include "fileio/descriptor.h"
 #include "fileio/input_file.h"
 
 #include <QBuffer>
@@ -51,22 +52,27 @@ bool openStandardStream(QFile &file, int descriptor, QIODevice::OpenMode mode, Q
 bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options, const QString &format)
 {
     options.inputFileName = fileName;
-    QFile file;
+    // A named file is read through its bare descriptor: a QFile around it
+    // would ask the system twice more about a file already checked, for
+    // each of thousands of sources.
+    QFile standardInput;
+    Descriptor named;
+    int descriptor = STDIN_FILENO;
     if (isStandardStream(fileName)) {
         QString error;
-        if (!openStandardStream(file, STDIN_FILENO, QIODevice::ReadOnly, &error)) {
+        if (!openStandardStream(standardInput, STDIN_FILENO, QIODevice::ReadOnly, &error)) {
             options.addDiagnostic(QStringLiteral("Cannot open stdin!? (%1)").arg(error));
             return false;
         }
     } else {
         // Never blocks: a FIFO in the place of the file is refused.
         QString error;
-        const int fd = openInputFile(fileName, &error);
-        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            options.addDiagnostic(QStringLiteral("Cannot open %1: %2")
-                                      .arg(fileName, fd < 0 ? error : file.errorString()));
+        named = Descriptor(openInputFile(fileName, &error));
+        if (!named.isOpen()) {
+            options.addDiagnostic(QStringLiteral("Cannot open %1: %2").arg(fileName, error));
             return false;
         }
+        descriptor = named.get();
     }
     const QString resolved = formatForFileName(fileName, format);
     const FormatHandler *handler = findFormatHandler(resolved);
@@ -81,13 +87,14 @@ bool MessageCatalog::load(const QString &fileName, CatalogIoOptions &options, co
     }
     QByteArray bytes;
     QString error;
-    if (!readToEnd(file.handle(), &bytes, &error)) {
+    if (!readToEnd(descriptor, &bytes, &error)) {
         options.addDiagnostic(
             QStringLiteral("Cannot read %1: %2")
                 .arg(isStandardStream(fileName) ? QStringLiteral("stdin") : fileName, error));
         return false;
     }
-    file.close();
+    standardInput.close();
+    named.reset();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     return handler->loader(*this, buffer, options);

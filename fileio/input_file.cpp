@@ -22,10 +22,16 @@ int openInputFile(const QString &fileName, QString *error)
     // a writer, and fstat then tells what it is.
     // The links are followed by the rule of shared directories; the name
     // they lead to may be a link of /proc, which the open follows.
-    QByteArray path;
-    if (!followLinks(fileName, &path, error))
-        return -1;
-    Descriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Most names are no link: the open that refuses a link answers that at
+    // once, and only a link takes the walk of followLinks.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    Descriptor fd(::open(QFile::encodeName(fileName).constData(), flags | O_NOFOLLOW));
+    if (!fd.isOpen() && errno == ELOOP) {
+        QByteArray path;
+        if (!followLinks(fileName, &path, error))
+            return -1;
+        fd = Descriptor(::open(path.constData(), flags));
+    }
     if (!fd.isOpen()) {
         *error = qt_error_string(errno);
         return -1;
@@ -44,10 +50,14 @@ int openInputFile(const QString &fileName, QString *error)
         *error = QStringLiteral("file to open is a directory");
         return -1;
     }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        *error = qt_error_string(errno);
-        return -1;
+    // Reads of regular files never wait, O_NONBLOCK or not; a device reads
+    // as without it.
+    if (!S_ISREG(status.st_mode)) {
+        const int openFlags = ::fcntl(fd.get(), F_GETFL);
+        if (openFlags == -1 || ::fcntl(fd.get(), F_SETFL, openFlags & ~O_NONBLOCK) == -1) {
+            *error = qt_error_string(errno);
+            return -1;
+        }
     }
     return fd.release();
 }

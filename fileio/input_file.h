@@ -11,7 +11,8 @@
 // The reason given for a name that is a FIFO or a socket.
 QString notRegularFileText();
 
-// An open descriptor (blocking, close-on-exec) for the named file, which the
+// An open descriptor (close-on-exec; blocking, except that a regular file,
+// whose reads never wait, keeps O_NONBLOCK) for the named file, which the
 // caller closes; -1 after setting error to the system's reason, to
 // notRegularFileText() or to the reason a link is not followed.
 int openInputFile(const QString &fileName, QString *error);

@@ -10,6 +10,7 @@
 #include "formats/php/php_scanner.h"
 #include "formats/php/php_settings.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
@@ -288,7 +289,11 @@ bool loadPhpFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &o
 
     QString text;
     {
-        const QByteArray bytes = device.readAll();
+        // A catalogue load hands the file over in a QBuffer; its bytes are
+        // taken as they are instead of copied (PHP files reach megabytes).
+        const auto *buffer = qobject_cast<const QBuffer *>(&device);
+        const QByteArray bytes
+            = buffer && buffer->pos() == 0 ? buffer->data() : device.readAll();
         QByteArrayView view(bytes);
         // The byte-order mark announces the encoding; it is not part of the text.
         if (view.startsWith("\xEF\xBB\xBF"))
