@@ -17,6 +17,10 @@
 
 namespace {
 
+// A message met in thousands of places would otherwise be searched through
+// all of them for every new occurrence.
+constexpr qsizetype LocationSetThreshold = 16;
+
 const QString &pluralSourceKey()
 {
     static const QString key = QLatin1String(PluralSourceExtraKey);
@@ -391,6 +395,16 @@ void CatalogIndex::prepareLookups() const
     messages();
 }
 
+void CatalogIndex::prepareLocationLookups() const
+{
+    if (!m_locationsBuilt)
+        buildLocationIndex();
+    forEachId([this](int id) {
+        if (m_pool.at(id).extraLocations().size() > LocationSetThreshold)
+            locationLinesOf(id);
+    });
+}
+
 void CatalogIndex::storeInOrder()
 {
     if (m_inOrder)
@@ -562,10 +576,6 @@ void CatalogIndex::removeFromIndexes(int id)
     if (m_locationsBuilt)
         removeLocations(m_locations, message, id);
 }
-
-// A message met in thousands of places would otherwise be searched through
-// all of them for every new occurrence.
-constexpr qsizetype LocationSetThreshold = 16;
 
 bool CatalogIndex::knowsLocation(int index, const SourceLocation &location) const
 {

@@ -93,6 +93,9 @@ public:
     // Builds the ordered list and the identity index now (see
     // MessageCatalog::prepareLookups).
     void prepareLookups() const;
+    // Builds the location index and the location sets of the messages with
+    // many locations now (MessageCatalog::prepareLocationLookups).
+    void prepareLocationLookups() const;
     // Position of the first message for which sameMessage holds, or -1.
     int indexOf(const CatalogMessage &message) const;
     // Position of the first message with this context and an empty source

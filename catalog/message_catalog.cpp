@@ -178,6 +178,11 @@ void MessageCatalog::prepareLookups() const
     m_index->prepareLookups();
 }
 
+void MessageCatalog::prepareLocationLookups() const
+{
+    m_index->prepareLocationLookups();
+}
+
 int MessageCatalog::indexOf(const CatalogMessage &message) const
 {
     return m_index->indexOf(message);

@@ -101,6 +101,9 @@ public:
     // several threads may then call them at once while nobody changes the
     // catalogue.
     void prepareLookups() const;
+    // The same for the lookups by location (indexesByLocations,
+    // findByLocations), which may then run beside those by identity.
+    void prepareLocationLookups() const;
 
     // --- File I/O through the format registry ---------------------------------
     // Empty or "-" means standard input. False after appending a diagnostic.

@@ -129,3 +129,25 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
         thread.join();
     return consumedAll;
 }
+
+qsizetype chunkCount(qsizetype count, int jobs, qsizetype leastChunk)
+{
+    return std::clamp(count / std::max(leastChunk, qsizetype(1)), qsizetype(1),
+        4 * qsizetype(resolvedJobCount(jobs)));
+}
+
+void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
+    const std::function<void(qsizetype, qsizetype, qsizetype)> &work,
+    const std::function<void()> &alongside)
+{
+    const qsizetype chunks = chunkCount(count, jobs, leastChunk);
+    const qsizetype first = alongside ? 1 : 0;
+    runEach(first + chunks, jobs, [&](qsizetype item) {
+        if (item < first) {
+            alongside();
+            return;
+        }
+        const qsizetype chunk = item - first;
+        work(chunk, count * chunk / chunks, count * (chunk + 1) / chunks);
+    });
+}

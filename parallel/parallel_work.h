@@ -32,3 +32,16 @@ void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &wo
 // is produced (those in progress finish); false is returned then.
 bool runInOrder(qsizetype count, int jobs, qsizetype window,
     const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume);
+
+// The number of consecutive chunks runChunks cuts count indexes into: a few
+// per thread, so that chunks of slow items even out, but none below
+// leastChunk indexes, where threads would cost more than they save.
+qsizetype chunkCount(qsizetype count, int jobs, qsizetype leastChunk);
+
+// Runs work(chunk, from, to) for each of the chunkCount(count, jobs,
+// leastChunk) chunks [from, to) of [0, count), in ascending order, on up to
+// jobs threads, and returns when all are done. alongside, when given, is
+// one more piece of work, begun first, that the chunks do not wait for.
+void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
+    const std::function<void(qsizetype, qsizetype, qsizetype)> &work,
+    const std::function<void()> &alongside = {});

@@ -7,6 +7,7 @@
 #include "update-tool/similarity.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -199,20 +200,18 @@ void addCounts(MergeCounts &total, const MergeCounts &part)
 // Runs work(i, counts) for every i in [0, count) in chunks on up to jobs
 // threads, each chunk with counts of its own, added to total at the end.
 template <typename Work>
-void runInChunks(qsizetype count, int jobs, MergeCounts &total, const Work &work)
+void runInChunks(qsizetype count, int jobs, MergeCounts &total, const Work &work,
+    const std::function<void()> &alongside = {})
 {
-    // A few chunks per thread even out chunks of slow messages; below a
-    // chunk's worth of messages, threads cost more than they save.
     constexpr qsizetype leastChunk = 512;
-    const qsizetype chunkCount
-        = std::clamp(count / leastChunk, qsizetype(1), 4 * qsizetype(resolvedJobCount(jobs)));
-    std::vector<MergeCounts> chunkCounts(static_cast<size_t>(chunkCount));
-    runEach(chunkCount, jobs, [&](qsizetype chunk) {
-        const qsizetype from = count * chunk / chunkCount;
-        const qsizetype to = count * (chunk + 1) / chunkCount;
-        for (qsizetype i = from; i < to; ++i)
-            work(i, chunkCounts[size_t(chunk)]);
-    });
+    std::vector<MergeCounts> chunkCounts(static_cast<size_t>(chunkCount(count, jobs, leastChunk)));
+    runChunks(
+        count, jobs, leastChunk,
+        [&](qsizetype chunk, qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                work(i, chunkCounts[size_t(chunk)]);
+        },
+        alongside);
     for (const MergeCounts &part : chunkCounts)
         addCounts(total, part);
 }
@@ -249,10 +248,18 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     QList<CatalogMessage> mergedMessages(existingMessages.size());
     CatalogMessage *const mergedSlots = mergedMessages.data();
     std::vector<char> byLookup(size_t(existingMessages.size()), 0);
-    runInChunks(existingMessages.size(), jobs, counts, [&](qsizetype i, MergeCounts &chunkCounts) {
-        byLookup[size_t(i)] = mergedByLookup(
-            existingMessages.at(i), extracted, flags, chunkCounts, mergedSlots[i]);
-    });
+    // The similar-text test looks the messages that lookups miss up by
+    // location; that index is built beside the lookups.
+    std::function<void()> buildLocationIndex;
+    if (flags.testFlag(UpdateFlag::SimilarText))
+        buildLocationIndex = [&extracted] { extracted.prepareLocationLookups(); };
+    runInChunks(
+        existingMessages.size(), jobs, counts,
+        [&](qsizetype i, MergeCounts &chunkCounts) {
+            byLookup[size_t(i)] = mergedByLookup(
+                existingMessages.at(i), extracted, flags, chunkCounts, mergedSlots[i]);
+        },
+        buildLocationIndex);
     std::vector<bool> taken(size_t(extracted.messageCount()), false);
     for (qsizetype i = 0; i < existingMessages.size(); ++i) {
         if (!byLookup[size_t(i)])
@@ -281,7 +288,7 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     // The heuristics read every message and change a few.
     merged.storeInOrder();
     counts.sameText = flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
-    counts.number = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged) : 0;
+    counts.number = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged, jobs) : 0;
 
     if (flags.testFlag(UpdateFlag::Verbose))
         appendReport(report, counts, counts.number, counts.sameText, flags);

@@ -2,6 +2,8 @@
 // Same-text and number heuristics of the merge.
 #include "update-tool/merge_heuristics.h"
 
+#include "parallel/parallel_work.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -124,8 +126,37 @@ int sameTextHeuristic(MessageCatalog &catalog)
     return count;
 }
 
-int numberHeuristic(MessageCatalog &catalog)
+namespace {
+
+// Whether the number heuristic looks at the message: as a source when it
+// has a translation of one form or a plural one of several, as a target when
+// it is unfinished and untranslated.
+bool takesPartInNumbers(const CatalogMessage &message)
 {
+    if (message.type() != MessageState::Unfinished) {
+        if (!message.hasTranslation())
+            return false;
+        const bool severalForms = message.isPlural() && message.translations().size() > 1;
+        return message.translations().size() == 1 || severalForms;
+    }
+    return !message.hasTranslation();
+}
+
+} // namespace
+
+int numberHeuristic(MessageCatalog &catalog, int jobs)
+{
+    // Reading every text for numbers is most of the work, and each key
+    // depends on its text alone: the keys are made on all threads first.
+    const QList<CatalogMessage> &all = catalog.messages();
+    std::vector<QString> keys(size_t(all.size()));
+    runChunks(all.size(), jobs, 512, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (takesPartInNumbers(all.at(i)))
+                keys[size_t(i)] = numberPatternKey(all.at(i).sourceText());
+        }
+    });
+
     // Copies of the messages that hold a number, made before anything is
     // stored, which the tables point into: most messages hold none, and a
     // copy of the whole list would be copied again by the first store.
@@ -142,63 +173,82 @@ int numberHeuristic(MessageCatalog &catalog)
     };
     QMap<QString, Untranslated> untranslated;
     const QChar separator = QLatin1Char('\n');
-    for (const CatalogMessage &message : catalog.messages()) {
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        // Texts without numbers can never be looked up (their key is empty).
+        const QString &key = keys[size_t(i)];
+        if (key.isEmpty())
+            continue;
+        const CatalogMessage &message = all.at(i);
         const int index = int(withNumbers.size());
         if (message.type() != MessageState::Unfinished) {
-            if (!message.hasTranslation())
-                continue;
             const bool severalForms = message.isPlural() && message.translations().size() > 1;
-            if (message.translations().size() == 1 || severalForms) {
-                const QString key = numberPatternKey(message.sourceText());
-                // Texts without numbers can never be looked up (their key is empty).
-                if (!key.isEmpty()) {
-                    (severalForms ? translatedPlural : translated).insert(key, index);
-                    withNumbers.append(message);
-                }
-            }
-        } else if (!message.hasTranslation()) {
-            const QString key = numberPatternKey(message.sourceText());
-            if (key.isEmpty())
-                continue;
+            (severalForms ? translatedPlural : translated).insert(key, index);
+        } else {
             untranslated.insert(message.context() + separator + message.sourceText() + separator
                     + message.comment(),
                 Untranslated { index, key });
-            withNumbers.append(message);
         }
+        withNumbers.append(message);
     }
+    keys = std::vector<QString>();
     const QList<CatalogMessage> &messages = withNumbers;
 
-    int count = 0;
-    for (const Untranslated &entry : std::as_const(untranslated)) {
-        const CatalogMessage &message = messages.at(entry.index);
-        const auto plural = message.isPlural() ? translatedPlural.constFind(entry.key)
-                                               : translatedPlural.constEnd();
-        if (plural != translatedPlural.constEnd()) {
-            const CatalogMessage &source = messages.at(*plural);
+    // The renumbered translations read only the copies, so they too are
+    // made on all threads; they are stored in key order after.
+    std::vector<const Untranslated *> entries;
+    entries.reserve(size_t(untranslated.size()));
+    for (const Untranslated &entry : std::as_const(untranslated))
+        entries.push_back(&entry);
+    // Per entry: the translations to store, or none; plural marks the forms
+    // of a plural source, which replace all translations.
+    struct Renumbered {
+        bool found = false;
+        bool plural = false;
+        QStringList forms;
+    };
+    std::vector<Renumbered> results(entries.size());
+    runChunks(qsizetype(entries.size()), jobs, 64, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const Untranslated &entry = *entries[size_t(i)];
+            Renumbered &result = results[size_t(i)];
+            const CatalogMessage &message = messages.at(entry.index);
+            const auto plural = message.isPlural() ? translatedPlural.constFind(entry.key)
+                                                   : translatedPlural.constEnd();
+            if (plural != translatedPlural.constEnd()) {
+                const CatalogMessage &source = messages.at(*plural);
+                if (source.sourceText() == message.sourceText())
+                    continue;
+                // A form nobody translated stays empty.
+                for (const QString &form : source.translations()) {
+                    result.forms.append(form.isEmpty() ? form
+                                                       : renumberTranslation(form,
+                                                           source.sourceText(), message.sourceText()));
+                }
+                result.found = result.plural = true;
+                continue;
+            }
+            const auto it = translated.constFind(entry.key);
+            if (it == translated.constEnd())
+                continue;
+            const CatalogMessage &source = messages.at(*it);
             if (source.sourceText() == message.sourceText())
                 continue;
-            CatalogMessage copy = message;
-            QStringList forms;
-            // A form nobody translated stays empty.
-            for (const QString &form : source.translations()) {
-                forms.append(form.isEmpty()
-                        ? form
-                        : renumberTranslation(form, source.sourceText(), message.sourceText()));
-            }
-            copy.setTranslations(forms);
-            storeMessage(catalog, copy);
-            ++count;
-            continue;
+            result.forms.append(renumberTranslation(
+                source.translation(), source.sourceText(), message.sourceText()));
+            result.found = true;
         }
-        const auto it = translated.constFind(entry.key);
-        if (it == translated.constEnd())
+    });
+
+    int count = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Renumbered &result = results[i];
+        if (!result.found)
             continue;
-        const CatalogMessage &source = messages.at(*it);
-        if (source.sourceText() == message.sourceText())
-            continue;
-        CatalogMessage copy = message;
-        copy.setTranslation(
-            renumberTranslation(source.translation(), source.sourceText(), message.sourceText()));
+        CatalogMessage copy = messages.at(entries[i]->index);
+        if (result.plural)
+            copy.setTranslations(result.forms);
+        else
+            copy.setTranslation(result.forms.first());
         storeMessage(catalog, copy);
         ++count;
     }

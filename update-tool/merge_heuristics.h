@@ -20,7 +20,9 @@
 #include <QString>
 
 int sameTextHeuristic(MessageCatalog &catalog);
-int numberHeuristic(MessageCatalog &catalog);
+// jobs: the texts are read for numbers on up to that many threads (0: every
+// core); the outcome does not depend on it.
+int numberHeuristic(MessageCatalog &catalog, int jobs = 1);
 
 // Length of the number starting at position, 0 when no decimal digit is
 // there (also for positions outside the text). One or two punctuation or
