@@ -5,6 +5,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "formats/ts/ts_settings.h"
 #include "parallel/parallel_work.h"
 #include "release-tool/placeholder_check.h"
 
@@ -12,9 +13,12 @@
 
 #include <vector>
 
-bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName)
+bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, int readJobs)
 {
     CatalogIoOptions options;
+    TsSettings reading;
+    reading.readJobs = readJobs;
+    options.setFormatSettings(reading);
     if (!catalog.load(fileName, options, QStringLiteral("auto"))) {
         printWarning(QStringLiteral("phrasebake error: %1\n").arg(options.diagnosticText()));
         return false;
@@ -69,11 +73,11 @@ struct PerFileRelease {
     QByteArray printed; // what the preparation printed, printed in its turn
 };
 
-bool prepareTsFile(
-    const ReleaseOutput &output, const ReleaseSettings &settings, PreparedRelease *prepared)
+bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings, int readJobs,
+    PreparedRelease *prepared)
 {
     MessageCatalog catalog;
-    if (!loadReleaseInput(catalog, output.inputs.first()))
+    if (!loadReleaseInput(catalog, output.inputs.first(), readJobs))
         return false;
     cleanForRelease(catalog, output.phmFileName, settings);
     return prepareReleaseOutput(catalog, output, settings, prepared);
@@ -87,13 +91,15 @@ int releasePerFile(
     const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings, int threads)
 {
     std::vector<PerFileRelease> items(size_t(outputs.size()));
+    // The threads that the files do not take read the large files in pieces.
+    const int readJobs = qMax(1, threads / int(qMin(outputs.size(), qsizetype(threads))));
     bool allReleased = true;
     const bool finished = runInOrder(
         outputs.size(), threads, threads,
         [&](qsizetype i) {
             PerFileRelease &item = items[size_t(i)];
             WarningBuffer printed;
-            item.prepared = prepareTsFile(outputs.at(i), settings, &item.files);
+            item.prepared = prepareTsFile(outputs.at(i), settings, readJobs, &item.files);
             item.printed = printed.takeText();
         },
         [&](qsizetype i) {
@@ -145,9 +151,10 @@ int runRelease(const QStringList &arguments)
         return releasePerFile(outputs, settings, sharedFiles ? 1 : releaseThreadCount(settings));
     MessageCatalog combinedCatalog;
     bool loaded = true;
+    const int readJobs = releaseThreadCount(settings);
     for (const QString &fileName : inputs) {
         // A check reads on to report every file that does not load.
-        loaded = loadReleaseInput(combinedCatalog, fileName) && loaded;
+        loaded = loadReleaseInput(combinedCatalog, fileName, readJobs) && loaded;
         if (!loaded && !settings.checkOnly)
             return 1;
     }

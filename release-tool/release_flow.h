@@ -16,9 +16,10 @@
 class MessageCatalog;
 
 // Loads the file (format chosen by its name, TS by default) into the
-// catalogue and prints the reader's warnings. On failure prints
-// "phrasebake error: <diagnostics>" and returns false.
-bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName);
+// catalogue, a large TS file on up to readJobs threads, and prints the
+// reader's warnings. On failure prints "phrasebake error: <diagnostics>" and
+// returns false.
+bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, int readJobs);
 
 // Drops duplicates (and warns about them) and optionally translations equal
 // to their source text, with the progress lines (none with -check).

@@ -42,7 +42,7 @@ struct ReleaseSettings {
     // -placeholders error).
     bool checkOnly = false;
     // -jobs N: at most N threads compile the TS files of the per-file mode
-    // (N >= 1); 0, without -jobs, means one per core.
+    // and read a large TS file (N >= 1); 0, without -jobs, means one per core.
     int jobs = 0;
     // Positions of the values of -placeholders and -jobs, which the second
     // pass skips.

@@ -16,18 +16,32 @@
 // The fast path never reports an error: giving up leaves the catalogue
 // exactly as it was, and the caller then runs the reference reader on the
 // same bytes, which yields the error text and the partial result.
+//
+// A large document is read in pieces of about pieceSize bytes, each
+// beginning at a context's start tag, on up to jobs threads; the result is
+// the same for every split and number of threads.
 #pragma once
+
+#include <QtGlobal>
 
 class MessageCatalog;
 class QByteArray;
 class QIODevice;
 struct CatalogIoOptions;
 
+// How the fast path splits a document: into pieces of about pieceSize
+// bytes (0: one piece) read on up to jobs threads (0: every core).
+struct TsReadPieces {
+    int jobs = 1;
+    qsizetype pieceSize = 0;
+};
+
 // Reads the whole TS document into the catalogue as the reference reader
 // would (messages appended, languages, codec, extras, location style) and
 // returns true; returns false without touching the catalogue when the
 // document lies outside what the fast path is sure about.
-bool readTsDocumentFast(MessageCatalog &catalog, const QByteArray &document);
+bool readTsDocumentFast(
+    MessageCatalog &catalog, const QByteArray &document, const TsReadPieces &split = {});
 
 // The reference reader alone, without the fast path (for tests and
 // benchmarks); the same contract as readTsFile.

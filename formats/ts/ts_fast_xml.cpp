@@ -506,7 +506,7 @@ Scanner::Token Scanner::next()
         return Token::End;
     }
     if (m_p >= m_end)
-        return Token::GiveUp;
+        return m_endsPiece ? Token::PieceEnd : Token::GiveUp;
     if (*m_p != '<')
         return scanText();
     if (m_end - m_p < 2)

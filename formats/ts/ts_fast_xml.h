@@ -4,6 +4,11 @@
 // memory. It returns start tags (name and attributes as spans into the
 // bytes), end tags, texts and comments; anything outside the subset, and any
 // malformed XML, is the token GiveUp. It never reports an error.
+//
+// A large document may be scanned in pieces, one scanner per piece (piece()),
+// each piece beginning where a token begins; a piece's scanner gives the same
+// tokens as one scanner over the whole document would, and PieceEnd at the
+// end of every piece but the last.
 #pragma once
 
 #include <QByteArray>
@@ -50,7 +55,7 @@ struct Text {
 
 class Scanner {
 public:
-    enum class Token { Start, End, Text, Comment, GiveUp };
+    enum class Token { Start, End, Text, Comment, PieceEnd, GiveUp };
 
     explicit Scanner(const QByteArray &document)
         : m_p(document.constData())
@@ -66,6 +71,21 @@ public:
     bool scanTrailer();
     // The next token; end tags are checked against the open start tags.
     Token next();
+
+    // Where the next token begins.
+    const char *position() const { return m_p; }
+    // This scanner's open elements on the bytes from begin (where a token
+    // of the document begins, at or after this scanner's position) to end,
+    // which ends the document when last is set and else a piece of it.
+    Scanner piece(const char *begin, const char *end, bool last) const
+    {
+        Scanner scanner(*this);
+        scanner.m_pendingEnd = m_pendingEnd && begin == m_p;
+        scanner.m_p = begin;
+        scanner.m_end = end;
+        scanner.m_endsPiece = !last;
+        return scanner;
+    }
 
     // Of the current start or end tag.
     const Span &name() const { return m_name; }
@@ -102,6 +122,7 @@ private:
 
     const char *m_p;
     const char *m_end;
+    bool m_endsPiece = false;
     bool m_pendingEnd = false;
     QVarLengthArray<Span, 16> m_open;
     Span m_name;

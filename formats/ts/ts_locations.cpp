@@ -12,8 +12,19 @@ void startTsMessageLocations(const TsLocationState &state, TsMessageLocations &m
 
 namespace {
 
+QString ownedName(QStringView name)
+{
+    return name.toString();
+}
+
+const QString &ownedName(const QString &name)
+{
+    return name;
+}
+
+template <typename Name>
 QString locationFileName(
-    TsLocationState &state, TsMessageLocations &message, QStringView writtenName)
+    TsLocationState &state, TsMessageLocations &message, const Name &writtenName)
 {
     if (writtenName.isEmpty())
         return message.file;
@@ -25,7 +36,7 @@ QString locationFileName(
     else if (writtenName == state.currentFile)
         fileName = state.currentFile;
     else
-        fileName = writtenName.toString();
+        fileName = ownedName(writtenName);
     if (message.locations.isEmpty())
         state.currentFile = fileName;
     message.file = fileName;
@@ -46,13 +57,11 @@ int *lastLineSlot(TsLocationState &state, const QString &fileName)
     return state.lastLineSlot;
 }
 
-} // namespace
-
-void addTsLocation(TsLocationState &state, TsMessageLocations &message, QStringView writtenName,
-    QStringView lineText)
+template <typename Name>
+void addLocation(TsLocationState &state, TsMessageLocations &message, const Name &writtenName,
+    LineAttribute lineAttribute)
 {
     const QString fileName = locationFileName(state, message, writtenName);
-    const LineAttribute lineAttribute = parseLineAttribute(lineText);
     switch (lineAttribute.kind) {
     case LineAttribute::Missing:
         // Both forms write a location without a line this way, so it says
@@ -86,4 +95,18 @@ void addTsLocation(TsLocationState &state, TsMessageLocations &message, QStringV
         state.style = LocationStyle::Absolute;
         return;
     }
+}
+
+} // namespace
+
+void addTsLocation(TsLocationState &state, TsMessageLocations &message, QStringView writtenName,
+    QStringView lineText)
+{
+    addLocation(state, message, writtenName, parseLineAttribute(lineText));
+}
+
+void addTsLocation(TsLocationState &state, TsMessageLocations &message, const QString &writtenName,
+    LineAttribute line)
+{
+    addLocation(state, message, writtenName, line);
 }

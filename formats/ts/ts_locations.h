@@ -16,6 +16,7 @@
 
 #include "catalog/catalog_message.h"
 #include "catalog/message_catalog.h"
+#include "formats/ts/ts_reading_rules.h"
 
 #include <QHash>
 #include <QString>
@@ -48,3 +49,7 @@ void startTsMessageLocations(const TsLocationState &state, TsMessageLocations &m
 // missing) to the message's locations and the document's state.
 void addTsLocation(TsLocationState &state, TsMessageLocations &message, QStringView writtenName,
     QStringView lineText);
+// The same with the file name already a string (kept as it is, not copied,
+// when it names a new file) and the line attribute already parsed.
+void addTsLocation(TsLocationState &state, TsMessageLocations &message, const QString &writtenName,
+    LineAttribute line);

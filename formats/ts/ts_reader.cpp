@@ -10,7 +10,9 @@
 #include "formats/ts/ts_fast_reader.h"
 #include "formats/ts/ts_locations.h"
 #include "formats/ts/ts_reading_rules.h"
+#include "formats/ts/ts_settings.h"
 #include "formats/ts/ts_text_escaping.h"
+#include "parallel/parallel_work.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -441,7 +443,13 @@ bool readTsFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &op
         document = device.readAll();
     }
     catalog.setLocationStyle(LocationStyle::Omitted);
-    if (readTsDocumentFast(catalog, document))
+    TsReadPieces split;
+    split.jobs = resolvedJobCount(options.formatSettings<TsSettings>().readJobs);
+    // Pieces small enough to keep every thread busy to the end, large
+    // enough that their number costs nothing.
+    if (split.jobs > 1)
+        split.pieceSize = qsizetype(128) * 1024;
+    if (readTsDocumentFast(catalog, document, split))
         return true;
     QBuffer again(&document);
     again.open(QIODevice::ReadOnly);

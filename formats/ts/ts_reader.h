@@ -31,7 +31,8 @@
 // Speed: the document is read into memory whole and first given to a
 // hand-written scanner for the XML that TS files use (ts_fast_reader.h). Only
 // when that scanner is not sure of a document does the QXmlStreamReader-based
-// reader read it; both give the same catalogue, texts and warnings.
+// reader read it; both give the same catalogue, texts and warnings. The
+// scanner reads a large document on TsSettings::readJobs threads.
 #pragma once
 
 class MessageCatalog;

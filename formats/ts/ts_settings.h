@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// TsSettings: what a tool may ask of the TS writer (formats ts, ts11, ts20).
+// TsSettings: what a tool may ask of the TS reader and writer (formats ts,
+// ts11, ts20).
 #pragma once
 
 #include <QStringList>
@@ -10,4 +11,7 @@ struct TsSettings {
     QStringList omittedExtraKeys;
     // The writer writes contexts sorted by name.
     bool sortByContext = false;
+    // Threads the reader may use for one large document, as -jobs gives
+    // them (0: every core).
+    int readJobs = 1;
 };

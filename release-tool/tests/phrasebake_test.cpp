@@ -715,6 +715,49 @@ TEST_F(Phrasebake, JobsGiveTheSameRunForAnyCount)
     }
 }
 
+// One large TS file is read on several threads: the same files, warnings
+// and status for any -jobs, also when the read fails in the middle of it.
+TEST_F(Phrasebake, JobsReadOneLargeFileAlike)
+{
+    QByteArray contexts;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        // Locations that go on from the contexts before, a duplicate message
+        // that warns, comments that look like a context, a codec between.
+        contexts += "<context>\n    <name>C" + QByteArray::number(i % 40) + "</name>\n"
+            + "    <message>\n        <location filename=\"f" + QByteArray::number(i % 3)
+            + ".php\" line=\"+" + number + "\"/>\n        <location line=\"-2\"/>\n"
+            + "        <source>Text " + QByteArray::number(i % 2000) + "</source>\n"
+            + "        <translation>Texte " + number + "</translation>\n    </message>\n"
+            + finishedMessage("Help " + number, "Aide") + "</context>\n"
+            + (i % 500 == 7 ? "<!-- <context> -->\n" : "")
+            + (i == 1500 ? "<defaultcodec>Bogus</defaultcodec>\n" : "");
+    }
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                            "<TS version=\"2.0\" language=\"fr\">\n";
+    writeFile("large.ts", head + contexts + "</TS>\n");
+    const qsizetype middle = contexts.indexOf("<context>", contexts.size() / 2);
+    writeFile(
+        "broken.ts", head + contexts.left(middle) + "<foo/>" + contexts.mid(middle) + "</TS>\n");
+
+    const auto outcomeOf = [&](const QStringList &arguments) {
+        const ProgramRun result = run(arguments);
+        std::string outcome
+            = std::to_string(result.status) + "\n" + result.standardError.toStdString();
+        for (const char *name : { "out.phm", "out.phm.php" }) {
+            outcome += std::string("\n") + name + ": " + readFile(name).toStdString();
+            QFile::remove(path(name));
+        }
+        return outcome;
+    };
+    for (const char *input : { "large.ts", "broken.ts" }) {
+        const QStringList run { "-phparray", input, "-phm", "out.phm" };
+        const std::string one = outcomeOf(QStringList { "-jobs", "1" } + run);
+        for (const QStringList &jobs : { QStringList { "-jobs", "3" }, QStringList() })
+            EXPECT_EQ(one, outcomeOf(jobs + run)) << input << " " << jobs.join(' ').toStdString();
+    }
+}
+
 // A PHM file that would get the same bytes is left alone.
 TEST_F(Phrasebake, UnchangedOutputKeepsInodeAndTime)
 {

@@ -2,8 +2,9 @@
 // Fuzz target of the TS reader and writer: any bytes must end in either
 // success or exactly one diagnostic, without a crash, a hang or a sanitizer
 // report; the reader with its fast path must give exactly what the reference
-// reader gives (result, diagnostics, every field of the catalogue), and the
-// fast path must leave the catalogue alone when it gives up; whatever reads
+// reader gives (result, diagnostics, every field of the catalogue), in
+// pieces what it gives in one, and the fast path must leave the catalogue
+// alone when it gives up; whatever reads
 // successfully must be written (as 2.0 and 1.1) into a document that reads
 // again, and once the first write has settled what the format cannot keep,
 // rewriting must keep every field of the catalogue, contexts included.
@@ -84,7 +85,13 @@ void compareWithReference(const QByteArray &bytes)
     for (const bool empty : { true, false }) {
         const MessageCatalog start = empty ? MessageCatalog() : startingCatalogue();
         MessageCatalog probe = start;
-        if (!readTsDocumentFast(probe, bytes) && !identicalCatalogues(probe, start))
+        const bool fast = readTsDocumentFast(probe, bytes);
+        if (!fast && !identicalCatalogues(probe, start))
+            std::abort();
+        // Read in pieces, every context start tag beginning one.
+        MessageCatalog pieced = start;
+        if (readTsDocumentFast(pieced, bytes, TsReadPieces { 1, 1 }) != fast
+            || !identicalCatalogues(pieced, probe))
             std::abort();
         MessageCatalog withFastPath = start;
         MessageCatalog reference = start;

@@ -335,6 +335,85 @@ TEST(TsFastReader, MutatedDocuments)
     EXPECT_LT(fast, rounds);
 }
 
+// A document of many contexts whose boundaries fall in awkward places:
+// contexts back to back or after comments that hold "<context>", file-level
+// elements between them, message tags in comments, and locations whose
+// lines and files continue from the contexts before them.
+QByteArray manyContexts(std::mt19937 &random, int contexts)
+{
+    static const char *const between[] = { "\n", "", "\n<!-- <context> -->\n", "<!--<context>-->",
+        "\n<defaultcodec>UTF-8</defaultcodec>\n", "<extra-k>v</extra-k>", "\n<!-- <message> -->",
+        " \r\n\t" };
+    static const char *const openings[] = { "<context>", "<context >", "<context\n>" };
+    static const char *const lines[] = { "+3", "-1", "12", "", "x", "+0", "-20" };
+    QByteArray document = declaration + "<!DOCTYPE TS>\n<TS version=\"2.0\" language=\"de\">";
+    for (int c = 0; c < contexts; ++c) {
+        document += between[random() % (sizeof between / sizeof between[0])];
+        document += openings[random() % (sizeof openings / sizeof openings[0])];
+        document += "<name>C" + QByteArray::number(c % 7) + "</name>";
+        for (int m = int(random() % 4); m > 0; --m) {
+            document += "<message><source>S" + QByteArray::number(random() % 50) + "</source>";
+            if (random() % 5 == 0)
+                document += "<!-- <message> <context> -->";
+            for (int l = int(random() % 3); l > 0; --l) {
+                document += "<location";
+                if (random() % 2)
+                    document += " filename=\"f" + QByteArray::number(random() % 3) + ".php\"";
+                const char *line = lines[random() % (sizeof lines / sizeof lines[0])];
+                if (*line)
+                    document += QByteArray(" line=\"") + line + "\"";
+                document += "/>";
+            }
+            document += "<translation>T</translation></message>\n";
+        }
+        document += random() % 8 == 0 ? "<message/>" : "";
+        document += "</context>";
+    }
+    return document + "\n</TS>\n";
+}
+
+// Any split, on any number of threads, gives what one piece gives.
+TEST(TsReadPieces, AnySplitGivesWhatOnePieceGives)
+{
+    std::mt19937 random(1912);
+    for (int round = 0; round < 30; ++round) {
+        const QByteArray document = manyContexts(random, 1 + round * 7);
+        MessageCatalog whole;
+        ASSERT_TRUE(readTsDocumentFast(whole, document)) << shownDocument(document);
+        const QString expected = dumpMessages(whole) + dumpAttributes(whole);
+        for (const TsReadPieces split : { TsReadPieces { 2, 1 }, TsReadPieces { 4, 1 },
+                 TsReadPieces { 4, 50 }, TsReadPieces { 3, 400 }, TsReadPieces { 0, 1 } }) {
+            MessageCatalog pieced;
+            EXPECT_TRUE(readTsDocumentFast(pieced, document, split));
+            EXPECT_EQ((dumpMessages(pieced) + dumpAttributes(pieced)).toStdString(),
+                expected.toStdString())
+                << split.jobs << " jobs, pieces of " << split.pieceSize << ": "
+                << shownDocument(document);
+        }
+        readDocument(document);
+    }
+}
+
+// A document the fast path gives up on in some piece is given up on as a
+// whole, with the catalogue untouched, however it was split.
+TEST(TsReadPieces, GivingUpInOnePieceGivesUpTheWhole)
+{
+    std::mt19937 random(77);
+    const QByteArray good = manyContexts(random, 60);
+    const qsizetype middle = good.indexOf("<context", good.size() / 2);
+    for (const QByteArray &inserted : { QByteArray("<![CDATA[<context>]]>"), QByteArray("<foo/>"),
+             QByteArray("</TS><TS>"), QByteArray("<!-- -- <context> -->") }) {
+        const QByteArray document = good.left(middle) + inserted + good.mid(middle);
+        for (const TsReadPieces split : { TsReadPieces { 4, 1 }, TsReadPieces { 2, 300 } }) {
+            MessageCatalog catalog = tstest::workedExampleCatalogue();
+            const QString before = dumpMessages(catalog) + dumpAttributes(catalog);
+            EXPECT_FALSE(readTsDocumentFast(catalog, document, split)) << inserted.toStdString();
+            EXPECT_EQ(dumpMessages(catalog) + dumpAttributes(catalog), before);
+        }
+        readDocument(document);
+    }
+}
+
 // A device that can only be read once, front to back, like standard input.
 class SequentialBuffer : public QIODevice {
 public:

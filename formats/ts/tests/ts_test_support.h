@@ -2,7 +2,9 @@
 // Helpers of the TS format tests: golden files, a line-by-line document
 // comparison that names the first differing line, and in-memory read/write.
 // Every read through readDocument also runs the reference reader on the same
-// bytes and fails the test when the two paths disagree in anything visible.
+// bytes and fails the test when the two paths disagree in anything visible,
+// and reads the document in pieces (every context start tag beginning one),
+// which must give what one piece gives.
 #pragma once
 
 #include "catalog/catalog_io_options.h"
@@ -120,6 +122,12 @@ inline ReadResult readDocument(const QByteArray &document, MessageCatalog *into 
         MessageCatalog probe = catalog;
         StderrCapture quiet; // warnings of this probe are not part of the read
         fast = readTsDocumentFast(probe, document);
+        MessageCatalog pieced = catalog;
+        EXPECT_EQ(readTsDocumentFast(pieced, document, TsReadPieces { 1, 1 }), fast)
+            << "read in pieces: " << shownDocument(document);
+        EXPECT_EQ(dumpMessages(pieced) + dumpAttributes(pieced),
+            dumpMessages(probe) + dumpAttributes(probe))
+            << "read in pieces: " << shownDocument(document);
         quiet.finish();
         if (!fast) {
             EXPECT_EQ(dumpMessages(probe) + dumpAttributes(probe),
