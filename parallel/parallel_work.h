@@ -45,3 +45,12 @@ qsizetype chunkCount(qsizetype count, int jobs, qsizetype leastChunk);
 void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
     const std::function<void(qsizetype, qsizetype, qsizetype)> &work,
     const std::function<void()> &alongside = {});
+
+// Replaces each value by a default one, on up to jobs threads at once:
+// freeing the many small blocks of a large catalogue takes tens of
+// milliseconds, and the values' blocks come from different threads' heaps.
+template <typename... Values> void releaseTogether(int jobs, Values &...values)
+{
+    const std::function<void()> releases[] = { [&values] { values = Values(); }... };
+    runEach(qsizetype(sizeof...(Values)), jobs, [&releases](qsizetype i) { releases[i](); });
+}

@@ -102,8 +102,8 @@ struct FileResult {
 
 // The update of one file read before: merge and save, with everything it
 // prints.
-FileResult refreshTsFile(
-    const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags, int mergeJobs)
+FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags,
+    int mergeJobs, MessageCatalog &merged)
 {
     FileResult result;
     if (!input.loaded) {
@@ -135,8 +135,7 @@ FileResult refreshTsFile(
 
     CheckCounts counts;
     QString report;
-    MessageCatalog merged
-        = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge, mergeJobs);
+    merged = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge, mergeJobs);
     if (verbose && !report.isEmpty())
         printWarning(report);
     if (flags.testFlag(UpdateFlag::DropObsolete)) {
@@ -200,7 +199,7 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
     input.printed = buffer.takeText();
 }
 
-bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
+bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
     bool *anyWouldChange, int jobs)
 {
@@ -217,14 +216,19 @@ bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &i
         TsFileInput &input = inputs[size_t(i)];
         readTsFile(input, sourceLanguage, targetLanguage, flags);
         WarningBuffer buffer;
+        MessageCatalog merged;
         if (i == 0) {
-            results[0] = refreshTsFile(extracted, input, flags, mergeJobs);
+            results[0] = refreshTsFile(extracted, input, flags, mergeJobs, merged);
         } else {
             // The copy is the point: what its lookups build is its own.
             const MessageCatalog ownExtracted // NOLINT(performance-unnecessary-copy-initialization)
                 = extracted;
-            results[size_t(i)] = refreshTsFile(ownExtracted, input, flags, mergeJobs);
+            results[size_t(i)] = refreshTsFile(ownExtracted, input, flags, mergeJobs, merged);
         }
+        // Freeing catalogues of this size takes as long as parts of the
+        // merge; a lone file lets go of its three on several threads.
+        if (count == 1)
+            releaseTogether(jobs, merged, input.catalog, extracted);
         // What reading the file printed comes first, as when it is read
         // just before its merge.
         QByteArray printed = input.printed + buffer.takeText();
@@ -238,6 +242,7 @@ bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &i
     };
     const int threadCount = resolvedJobCount(jobs);
     runInOrder(count, threadCount, threadCount, produce, consume);
+    extracted = MessageCatalog();
 
     bool allRefreshed = true;
     for (const FileResult &result : results) {

@@ -54,7 +54,8 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
 //
 // The files are updated on up to jobs threads at once (0: one per core), each
 // file on one thread; what each prints comes out in file order, byte for byte
-// what one thread would print.
-bool refreshTsFiles(const MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
+// what one thread would print. The extracted catalogue is used up as well:
+// it is left empty.
+bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
     bool *anyWouldChange = nullptr, int jobs = 0);

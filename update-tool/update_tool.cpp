@@ -138,6 +138,7 @@ int runUpdateTool(const QStringList &arguments)
     if (!tsFiles.isEmpty())
         refreshed = refreshTsFiles(extracted, tsInputs, request.sourceLanguage,
             request.targetLanguage, request.flags, &wouldChange, request.jobs);
+    releaseTogether(request.jobs, pairs, request.sourceFiles);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;
