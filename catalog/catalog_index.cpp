@@ -400,7 +400,8 @@ void CatalogIndex::prepareLocationLookups() const
     if (!m_locationsBuilt)
         buildLocationIndex();
     forEachId([this](int id) {
-        if (m_pool.at(id).extraLocations().size() > LocationSetThreshold)
+        if (m_pool.at(id).extraLocations().size() > LocationSetThreshold
+            && !m_locationLines.contains(id))
             locationLinesOf(id);
     });
 }
@@ -624,6 +625,10 @@ bool CatalogIndex::hasLocationById(int id, const SourceLocation &location) const
     const SourceLocationList &locations = message.extraLocations();
     if (locations.size() <= LocationSetThreshold)
         return locations.contains(location);
+    // Only read once made, so that threads may ask at once.
+    const auto made = m_locationLines.constFind(id);
+    if (made != m_locationLines.cend())
+        return made->contains(location);
     return locationLinesOf(id).contains(location);
 }
 

@@ -34,7 +34,8 @@ void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &wo
 }
 
 bool runInOrder(qsizetype count, int jobs, qsizetype window,
-    const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume)
+    const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume,
+    bool firstAlone)
 {
     const qsizetype threadCount = std::min(qsizetype(resolvedJobCount(jobs)), count);
     if (threadCount <= 1) {
@@ -50,20 +51,22 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
     // The first index is produced here before any helper starts, so that
     // state made on first use (Qt's codec tables, say) is made on one thread
     // and only read by the others.
-    produce(0);
+    if (firstAlone)
+        produce(0);
+    const qsizetype firstOpen = firstAlone ? 1 : 0;
     // The counters and marks are atomics, so that a thread takes the mutex
     // only to sleep or to wake a sleeper. The calling thread produces too
     // whenever its next result is not ready: consuming is quick, and a
     // consumer that slept for every result would spend more time being
     // woken than the files take.
-    std::atomic<qsizetype> nextToProduce { 1 };
+    std::atomic<qsizetype> nextToProduce { firstOpen };
     std::atomic<qsizetype> nextToConsume { 0 };
     std::atomic<int> helpersWaiting { 0 };
     // Set under the mutex, so that no helper misses it while going to sleep.
     std::atomic<bool> stopped { false };
     std::unique_ptr<std::atomic<bool>[]> produced(new std::atomic<bool>[size_t(count)]);
     for (qsizetype i = 0; i < count; ++i)
-        produced[size_t(i)] = i == 0;
+        produced[size_t(i)] = i < firstOpen;
     std::mutex mutex;
     std::condition_variable resultReady;
     std::condition_variable roomFree;

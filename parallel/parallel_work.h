@@ -23,7 +23,8 @@ int resolvedJobCount(int jobs);
 void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &work);
 
 // Runs produce(i) for every i in [0, count) on up to jobs threads, the
-// calling thread among them (produce(0) there before the others start), and
+// calling thread among them (produce(0) there before the others start,
+// unless firstAlone is false), and
 // consume(i) on the calling thread in ascending order of i, each as soon as
 // produce(i) is done and consume(i - 1) has returned. At most window indexes
 // are produced ahead of the one consumed next, so that results in flight
@@ -31,7 +32,8 @@ void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &wo
 // consume returns false, no later index is consumed and none not yet begun
 // is produced (those in progress finish); false is returned then.
 bool runInOrder(qsizetype count, int jobs, qsizetype window,
-    const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume);
+    const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume,
+    bool firstAlone = true);
 
 // The number of consecutive chunks runChunks cuts count indexes into: a few
 // per thread, so that chunks of slow items even out, but none below

@@ -201,30 +201,32 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
 
 bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange, int jobs)
+    bool *anyWouldChange, int jobs, ReadClaims *claims)
 {
     // Each file on the next free thread, what it prints kept aside and
     // printed here in file order, so that the output is that of one thread.
-    // The extracted catalogue builds its lookup indexes on first use: the
-    // first file, updated before any other thread starts, builds them, and
-    // every other file reads a copy of its own, which shares them.
+    // Several files share the extracted catalogue, whose lookup indexes are
+    // built first, so that the merges only read it.
     const qsizetype count = qsizetype(inputs.size());
     std::vector<FileResult> results(static_cast<size_t>(count));
     // One file merges on every thread; several files take a thread each.
     const int mergeJobs = count == 1 ? jobs : 1;
+    if (count > 1) {
+        extracted.prepareLookups();
+        extracted.prepareLocationLookups();
+    }
     const auto produce = [&](qsizetype i) {
         TsFileInput &input = inputs[size_t(i)];
-        readTsFile(input, sourceLanguage, targetLanguage, flags);
+        if (!claims || claims->claim(size_t(i))) {
+            readTsFile(input, sourceLanguage, targetLanguage, flags);
+            if (claims)
+                claims->markRead(size_t(i));
+        } else {
+            claims->waitUntilRead(size_t(i));
+        }
         WarningBuffer buffer;
         MessageCatalog merged;
-        if (i == 0) {
-            results[0] = refreshTsFile(extracted, input, flags, mergeJobs, merged);
-        } else {
-            // The copy is the point: what its lookups build is its own.
-            const MessageCatalog ownExtracted // NOLINT(performance-unnecessary-copy-initialization)
-                = extracted;
-            results[size_t(i)] = refreshTsFile(ownExtracted, input, flags, mergeJobs, merged);
-        }
+        results[size_t(i)] = refreshTsFile(extracted, input, flags, mergeJobs, merged);
         // Freeing catalogues of this size takes as long as parts of the
         // merge; a lone file lets go of its three on several threads.
         if (count == 1)
@@ -241,7 +243,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
         return true;
     };
     const int threadCount = resolvedJobCount(jobs);
-    runInOrder(count, threadCount, threadCount, produce, consume);
+    runInOrder(count, threadCount, threadCount, produce, consume, false);
     extracted = MessageCatalog();
 
     bool allRefreshed = true;

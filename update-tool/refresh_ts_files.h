@@ -9,6 +9,7 @@
 
 #include "catalog/catalog_file_save.h"
 #include "catalog/message_catalog.h"
+#include "update-tool/read_claims.h"
 #include "update-tool/update_flags.h"
 
 #include <QByteArray>
@@ -55,7 +56,8 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
 // The files are updated on up to jobs threads at once (0: one per core), each
 // file on one thread; what each prints comes out in file order, byte for byte
 // what one thread would print. The extracted catalogue is used up as well:
-// it is left empty.
+// it is left empty. With claims, another thread may still be reading some of
+// the files: each file is read by whoever claims it first.
 bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange = nullptr, int jobs = 0);
+    bool *anyWouldChange = nullptr, int jobs = 0, ReadClaims *claims = nullptr);

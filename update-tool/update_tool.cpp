@@ -87,24 +87,29 @@ int runUpdateTool(const QStringList &arguments)
 
     // The TS files are read one after the other on a thread of their own
     // while the sources are scanned, which then take one thread fewer, so
-    // that the run keeps to its jobs; the reading stops when the scan is
-    // done, and the files not read by then (with one job every file) are
-    // read as they are updated. The reading gets copies, since the scan goes
-    // on changing the request.
+    // that the run keeps to its jobs. The reading begins no file after the
+    // scan; the update waits only for the file being read then, and reads
+    // the others itself (with one job every file). The reading gets copies,
+    // since the scan goes on changing the request.
     std::vector<TsFileInput> tsInputs = tsFileInputs(tsFiles);
     const int jobCount = resolvedJobCount(request.jobs);
     const bool readDuringScan = jobCount > 1 && !tsInputs.empty();
     const int scanJobs = readDuringScan ? jobCount - 1 : request.jobs;
+    ReadClaims claims(tsInputs.size());
     std::atomic<bool> scanDone { false };
+    std::atomic<bool> readingDone { false };
     std::thread reading;
     if (readDuringScan) {
-        reading = std::thread([&tsInputs, &scanDone, sourceLanguage = request.sourceLanguage,
+        reading = std::thread([&tsInputs, &claims, &scanDone, &readingDone,
+                                  sourceLanguage = request.sourceLanguage,
                                   targetLanguage = request.targetLanguage, flags = request.flags] {
-            for (TsFileInput &input : tsInputs) {
-                if (scanDone)
-                    break;
-                readTsFile(input, sourceLanguage, targetLanguage, flags);
+            for (size_t i = 0; i < tsInputs.size() && !scanDone; ++i) {
+                if (!claims.claim(i))
+                    continue;
+                readTsFile(tsInputs[i], sourceLanguage, targetLanguage, flags);
+                claims.markRead(i);
             }
+            readingDone = true;
         });
     }
 
@@ -130,14 +135,21 @@ int runUpdateTool(const QStringList &arguments)
         request.flags &= ~UpdateFlags(UpdateFlag::DropObsolete);
     }
 
+    // While the reading finishes its last file, the update takes one
+    // thread fewer.
     scanDone = true;
-    if (readDuringScan)
+    int updateJobs = request.jobs;
+    if (readDuringScan && readingDone)
         reading.join();
+    else if (readDuringScan)
+        updateJobs = std::max(1, jobCount - 1);
     bool refreshed = true;
     bool wouldChange = false;
     if (!tsFiles.isEmpty())
         refreshed = refreshTsFiles(extracted, tsInputs, request.sourceLanguage,
-            request.targetLanguage, request.flags, &wouldChange, request.jobs);
+            request.targetLanguage, request.flags, &wouldChange, updateJobs, &claims);
+    if (reading.joinable())
+        reading.join();
     releaseTogether(request.jobs, pairs, request.sourceFiles);
     if (request.fileArgumentCount == 0) {
         showUsage();
