@@ -5,6 +5,7 @@
 #include "command-line/program_arguments.h"
 #include "fileio/file_size_signal.h"
 #include "fileio/out_of_memory.h"
+#include "fileio/thread_heaps.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
 {
     installOutOfMemoryHandler();
     ignoreFileSizeSignal();
+    growThreadHeapsInLargeSteps();
     QCoreApplication application(argc, argv);
     QStringList arguments;
     if (!readProgramArguments(argc, argv, "phrasebake", &arguments))

@@ -47,15 +47,15 @@ public:
 
     Text add(QStringView text)
     {
-        const qsizetype start = m_bytes.size();
+        const qsizetype start = m_size;
         const qsizetype needed = start + m_encoder.requiredSpace(text.size());
-        // Own doubling, so that a resize never has to copy more than rarely.
-        if (needed > m_bytes.capacity())
-            m_bytes.reserve(qMax(needed, 2 * m_bytes.capacity()));
-        m_bytes.resize(needed);
+        // Own doubling, so that growing never has to copy more than rarely;
+        // the bytes past m_size are room, never read.
+        if (needed > m_bytes.size())
+            m_bytes.resize(qMax(needed, 2 * m_bytes.size()));
         const char *end = m_encoder.appendToBuffer(m_bytes.data() + start, text);
-        m_bytes.resize(end - m_bytes.constData());
-        return { start, m_bytes.size() - start };
+        m_size = end - m_bytes.constData();
+        return { start, m_size - start };
     }
 
     const char *data(Text text) const { return m_bytes.constData() + text.offset; }
@@ -64,6 +64,7 @@ public:
 private:
     QStringEncoder m_encoder;
     QByteArray m_bytes;
+    qsizetype m_size = 0;
 };
 
 // One message that goes into the file.

@@ -6,19 +6,6 @@
 
 #include <QIODevice>
 
-#include <charconv>
-#include <cstring>
-
-namespace {
-
-// Large enough that a file of 100,000 messages needs only a few dozen device
-// writes, small enough not to matter next to the catalogue itself.
-constexpr qsizetype chunkSize = qsizetype(256) * 1024;
-// Longer byte runs go to the device directly instead of through the chunk.
-constexpr qsizetype directWriteSize = chunkSize / 4;
-
-} // namespace
-
 SerializeWriter::SerializeWriter(QIODevice &device)
     : m_device(device)
     , m_chunk(new char[chunkSize])
@@ -26,28 +13,6 @@ SerializeWriter::SerializeWriter(QIODevice &device)
     // the end of one text cannot change the bytes of the next.
     , m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
 {
-}
-
-void SerializeWriter::beginArray(qsizetype count)
-{
-    reserve(32);
-    append("a:", 2);
-    appendDecimal(count);
-    append(":{", 2);
-}
-
-void SerializeWriter::endArray()
-{
-    reserve(1);
-    m_chunk[m_used++] = '}';
-}
-
-void SerializeWriter::writeInteger(qint64 value)
-{
-    reserve(32);
-    append("i:", 2);
-    appendDecimal(value);
-    m_chunk[m_used++] = ';';
 }
 
 void SerializeWriter::writeString(QStringView text)
@@ -59,51 +24,21 @@ void SerializeWriter::writeString(QStringView text)
     writeUtf8String(m_utf8.constData(), end - m_utf8.constData());
 }
 
-void SerializeWriter::writeUtf8String(const char *bytes, qsizetype length)
+void SerializeWriter::writeLongUtf8String(const char *bytes, qsizetype length)
 {
-    reserve(32);
-    append("s:", 2);
-    appendDecimal(length);
-    append(":\"", 2);
-    if (length >= directWriteSize) {
-        flush();
-        writeToDevice(bytes, length);
-    } else {
-        reserve(length);
-        append(bytes, length);
-    }
-    reserve(2);
-    append("\";", 2);
-}
-
-void SerializeWriter::writeNull()
-{
-    reserve(2);
-    append("N;", 2);
+    char *p = room(maximumDecimalSize + 4);
+    p = put(p, "s:", 2);
+    p = putDecimal(p, length);
+    used(put(p, ":\"", 2));
+    flush();
+    writeToDevice(bytes, length);
+    used(put(room(2), "\";", 2));
 }
 
 bool SerializeWriter::finish()
 {
     flush();
     return !m_failed;
-}
-
-void SerializeWriter::reserve(qsizetype length)
-{
-    if (m_used + length > chunkSize)
-        flush();
-}
-
-void SerializeWriter::append(const char *bytes, qsizetype length)
-{
-    std::memcpy(m_chunk.get() + m_used, bytes, size_t(length));
-    m_used += length;
-}
-
-void SerializeWriter::appendDecimal(qint64 value)
-{
-    char *start = m_chunk.get() + m_used;
-    m_used = std::to_chars(start, start + 24, value).ptr - m_chunk.get();
 }
 
 void SerializeWriter::flush()

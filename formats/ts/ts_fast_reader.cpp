@@ -14,6 +14,7 @@
 #include "formats/ts/ts_fast_reader.h"
 
 #include "catalog/message_catalog.h"
+#include "fileio/thread_heaps.h"
 #include "formats/ts/ts_elements.h"
 #include "formats/ts/ts_fast_xml.h"
 #include "formats/ts/ts_locations.h"
@@ -489,6 +490,16 @@ bool readPieces(const Scanner &head, const std::vector<const char *> &starts, co
         qsizetype placeCount = 0;
         for (const PieceResult &piece : pieces)
             placeCount += piece.placeCount;
+        // The list's fresh memory is taken on every thread, not a page at a
+        // time as one thread fills it.
+        result.messages.reserve(placeCount);
+        char *const memory = reinterpret_cast<char *>(result.messages.data());
+        const qsizetype bytes = placeCount * qsizetype(sizeof(CatalogMessage));
+        const qsizetype share = bytes / count + 1;
+        runEach(count, jobs, [&](qsizetype i) {
+            const qsizetype from = i * share;
+            populatePages(memory + from, qMin(share, bytes - from));
+        });
         result.messages.resize(placeCount);
         CatalogMessage *places = result.messages.data();
         for (PieceResult &piece : pieces) {
