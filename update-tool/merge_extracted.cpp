@@ -287,7 +287,7 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
 
     // The heuristics read every message and change a few.
     merged.storeInOrder();
-    counts.sameText = flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged) : 0;
+    counts.sameText = flags.testFlag(UpdateFlag::SameText) ? sameTextHeuristic(merged, jobs) : 0;
     counts.number = flags.testFlag(UpdateFlag::Number) ? numberHeuristic(merged, jobs) : 0;
 
     if (flags.testFlag(UpdateFlag::Verbose))

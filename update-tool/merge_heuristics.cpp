@@ -79,14 +79,15 @@ void storeMessage(MessageCatalog &catalog, const CatalogMessage &message)
 
 } // namespace
 
-int sameTextHeuristic(MessageCatalog &catalog)
+int sameTextHeuristic(MessageCatalog &catalog, int jobs)
 {
     // The untranslated messages are copied, so that storing their new
     // translations cannot change what the tables were made from; only
     // their texts are ever looked up, so only those texts get entries.
     QList<CatalogMessage> untranslated;
     QSet<QString> wanted;
-    for (const CatalogMessage &message : catalog.messages()) {
+    const QList<CatalogMessage> &all = catalog.messages();
+    for (const CatalogMessage &message : all) {
         if (!message.hasTranslation() && message.type() == MessageState::Unfinished) {
             untranslated.append(message);
             wanted.insert(message.sourceText());
@@ -95,12 +96,27 @@ int sameTextHeuristic(MessageCatalog &catalog)
     if (untranslated.isEmpty())
         return 0;
 
+    // Which translated messages share a wanted text is found on all
+    // threads, while the lookup index that storing uses is built beside.
+    std::vector<char> serves(size_t(all.size()), 0);
+    runChunks(
+        all.size(), jobs, 512,
+        [&](qsizetype, qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                const CatalogMessage &message = all.at(i);
+                serves[size_t(i)]
+                    = message.hasTranslation() && wanted.contains(message.sourceText());
+            }
+        },
+        [&catalog] { catalog.prepareLookups(); });
+
     // Only lookups by text, so the unordered hash serves the "translated" table.
     QHash<QString, QStringList> translated;
     QSet<QString> avoided;
-    for (const CatalogMessage &message : catalog.messages()) {
-        if (!message.hasTranslation() || !wanted.contains(message.sourceText()))
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!serves[size_t(i)])
             continue;
+        const CatalogMessage &message = all.at(i);
         const QString &key = message.sourceText();
         const auto it = translated.find(key);
         if (it != translated.end()) {

@@ -19,9 +19,9 @@
 
 #include <QString>
 
-int sameTextHeuristic(MessageCatalog &catalog);
-// jobs: the texts are read for numbers on up to that many threads (0: every
-// core); the outcome does not depend on it.
+// jobs: the texts are compared, or read for numbers, on up to that many
+// threads (0: every core); the outcome does not depend on it.
+int sameTextHeuristic(MessageCatalog &catalog, int jobs = 1);
 int numberHeuristic(MessageCatalog &catalog, int jobs = 1);
 
 // Length of the number starting at position, 0 when no decimal digit is
