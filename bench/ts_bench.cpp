@@ -8,8 +8,8 @@
 // (the floor of the reference reader), reading into a catalogue with
 // readTsFile (fast path), with the reference reader alone, and with the fast
 // path alone on bytes already in memory, and writing the catalogue back as
-// TS 2.0 to a device that discards the bytes; all in bytes per second of the
-// document.
+// TS 2.0 to a device that discards the bytes (on one thread and on every
+// core); all in bytes per second of the document.
 // Always, on generated documents: reading a TS element that carries 100k,
 // 200k and 400k attributes with readTsFile; the time must grow linearly (a
 // hostile file must not take hours).
@@ -17,6 +17,7 @@
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_fast_reader.h"
 #include "formats/ts/ts_reader.h"
+#include "formats/ts/ts_settings.h"
 #include "formats/ts/ts_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -150,6 +151,9 @@ void writeTs(benchmark::State &state, const QByteArray &document)
     for (auto _ : state) {
         DiscardDevice device;
         CatalogIoOptions options;
+        TsSettings settings;
+        settings.writeJobs = int(state.range(0));
+        options.setFormatSettings(settings);
         writeTsFile(catalog, device, options, TsVersion::Ts20);
         written += device.written;
     }
@@ -242,7 +246,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(
             ("ReadTsFastInMemory/" + name).c_str(), readTsFastInMemory, document)
             ->Unit(benchmark::kMillisecond);
+        // On one thread and on every core.
         benchmark::RegisterBenchmark(("WriteTs/" + name).c_str(), writeTs, document)
+            ->ArgName("jobs")
+            ->Arg(1)
+            ->Arg(0)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -14,4 +14,7 @@ struct TsSettings {
     // Threads the reader may use for one large document, as -jobs gives
     // them (0: every core).
     int readJobs = 1;
+    // Threads the writer may use, as -jobs gives them (0: every core); the
+    // document and the diagnostics are the same for any number.
+    int writeJobs = 1;
 };

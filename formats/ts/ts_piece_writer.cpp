@@ -1,0 +1,465 @@
+// SPDX-License-Identifier: Apache-2.0
+// The writer of one piece of a TS document (ts_piece_writer.h): the messages
+// of the piece as UTF-8 in one byte buffer, no text codec run per character.
+#include "formats/ts/ts_piece_writer.h"
+
+#include "catalog/message_catalog.h"
+#include "catalog/text_codec.h"
+#include "formats/ts/ts_text_escaping.h"
+
+#include <QTextCodec>
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Room for "+" or "-" and the digits of any 64-bit value.
+constexpr size_t LineTextSize = 24;
+
+// A location element: the start tag with the file name when named (and the
+// name is not empty), the line attribute when there is a line text.
+void appendLocation(
+    QByteArray &out, const WrittenName &written, bool named, const char *lineText, size_t length)
+{
+    if (named && !written.name.isEmpty())
+        out += written.namedTag;
+    else
+        out.append("        <location", 17);
+    if (length != 0) {
+        out.append(" line=\"", 7);
+        out.append(lineText, qsizetype(length));
+        out += '"';
+    }
+    out.append("/>\n", 3);
+}
+
+// The line attribute's text of the relative form, "+3" or "-2"; returns its
+// end. In 64 bits: the distance between two int lines can exceed int.
+char *putLineDelta(char *out, qint64 delta)
+{
+    if (delta >= 0)
+        *out++ = '+';
+    return std::to_chars(out, out + LineTextSize - 1, delta).ptr;
+}
+
+class TsPieceWriter {
+public:
+    TsPieceWriter(const TsDocumentShape &shape, QByteArray &out);
+    void writeRange(const std::vector<ContextGroup> &groups, const TsPieceRange &range);
+    void writeHead();
+    // The relative form's state at the end, and what else the piece collected.
+    void finish(TsPiece &piece);
+
+private:
+    // 1.1 with a legacy codec: true when the codec cannot carry the
+    // message's context, source or comment.
+    bool needsUtf8(const CatalogMessage &message);
+    bool legacyKeeps(const QString &text);
+    bool writesUtf8(const CatalogMessage &message)
+    {
+        return message.isUtf8() || needsUtf8(message);
+    }
+    void writeContextStart(const QString &name, const CatalogMessage &first);
+    void writeMessage(const CatalogMessage &message, bool passUtf8);
+    void writeLocations(const CatalogMessage &message);
+    void writeLocation(const SourceLocation &location, QString &comparisonFile,
+        bool &comparisonKnown, bool &first);
+    void writeTranslation(const CatalogMessage &message);
+    void writeTranslationText(const char *indent, QStringView text);
+    void writeExtraElements(const char *indent, const ExtraMap &extras);
+    void writeTextElement(const char *open, const QString &text, const char *close);
+    void writeLegacyText(const QString &text, bool utf8);
+    const WrittenName &writtenName(const QString &fileName)
+    {
+        return m_shape.writtenNames[size_t(m_fileNames.indexOf(fileName))];
+    }
+    // Appends to the buffer; a plain copy while its capacity lasts, without
+    // QByteArray::append's checks for every literal.
+    void appendBytes(const char *bytes, qsizetype size)
+    {
+        const qsizetype at = m_buffer.size();
+        if (m_buffer.capacity() - at < size) {
+            m_buffer.append(bytes, size);
+            return;
+        }
+        m_buffer.resize(at + size);
+        std::memcpy(m_buffer.data() + at, bytes, size_t(size));
+    }
+    template <qsizetype size> void append(const char (&literal)[size])
+    {
+        appendBytes(literal, size - 1);
+    }
+
+    const TsDocumentShape &m_shape;
+    const MessageCatalog &m_catalog;
+    QByteArray &m_buffer;
+    OmittedExtraKeys m_omittedExtraKeys;
+    // The relative form's state as far as this piece knows it: the last line
+    // per slot (where known) and the file named last.
+    std::vector<int> m_lastLines;
+    std::vector<bool> m_lastLineKnown;
+    std::vector<size_t> m_touchedSlots;
+    QString m_currentFile;
+    bool m_currentFileKnown = false;
+    std::vector<PendingLocation> m_pending;
+    FileNameFinder m_fileNames;
+    // Texts the legacy codec carries (true) or not, by text.
+    QHash<QString, bool> m_legacyKept;
+    QStringList m_diagnostics;
+    bool m_formsKept = true;
+};
+
+TsPieceWriter::TsPieceWriter(const TsDocumentShape &shape, QByteArray &out)
+    : m_shape(shape)
+    , m_catalog(shape.catalog)
+    , m_buffer(out)
+    , m_omittedExtraKeys(shape.settings.omittedExtraKeys)
+    , m_fileNames(shape)
+{
+    if (m_catalog.locationStyle() == LocationStyle::Relative) {
+        m_lastLines.assign(shape.lastLineSlotCount, 0);
+        m_lastLineKnown.assign(shape.lastLineSlotCount, false);
+    }
+}
+
+bool TsPieceWriter::legacyKeeps(const QString &text)
+{
+    auto it = m_legacyKept.constFind(text);
+    if (it == m_legacyKept.cend())
+        it = m_legacyKept.insert(text, legacyCodecKeeps(escapeText(text), m_shape.legacyCodec));
+    return *it;
+}
+
+bool TsPieceWriter::needsUtf8(const CatalogMessage &message)
+{
+    if (m_shape.legacyCodec == nullptr)
+        return false;
+    return !legacyKeeps(message.context()) || !legacyKeeps(message.sourceText())
+        || !legacyKeeps(message.comment());
+}
+
+void TsPieceWriter::writeHead()
+{
+    append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n");
+    m_buffer += m_shape.isVersion20 ? "<TS version=\"2.0\"" : "<TS version=\"1.1\"";
+    const QString &target = m_catalog.targetLanguage();
+    if (!target.isEmpty() && target != QLatin1String("C")) {
+        append(" language=\"");
+        appendEscapedAttributeUtf8(m_buffer, target);
+        m_buffer += '"';
+    }
+    const QString &source = m_catalog.sourceLanguage();
+    if (m_shape.isVersion20 && !source.isEmpty() && source != QLatin1String("C")) {
+        append(" sourcelanguage=\"");
+        appendEscapedAttributeUtf8(m_buffer, source);
+        m_buffer += '"';
+    }
+    append(">\n");
+    if (m_catalog.codecName() != "ISO-8859-1") {
+        append("<defaultcodec>");
+        m_buffer += m_catalog.codecName();
+        append("</defaultcodec>\n");
+    }
+    if (m_shape.isVersion20)
+        writeExtraElements("    ", m_catalog.extras());
+}
+
+void TsPieceWriter::writeRange(const std::vector<ContextGroup> &groups, const TsPieceRange &range)
+{
+    size_t groupIndex = range.firstGroup;
+    size_t messageIndex = range.firstMessage;
+    for (size_t left = range.count; left > 0; --left) {
+        const ContextGroup &group = groups[groupIndex];
+        const CatalogMessage &message = *group.messages[messageIndex];
+        if (messageIndex == 0)
+            writeContextStart(group.name, message);
+        const bool needed = needsUtf8(message);
+        writeMessage(message, message.isUtf8() || needed);
+        // Version 1.1 writes a message that is both UTF-8 and not a second
+        // time, in the codec's form, when the codec can carry it.
+        if (!m_shape.isVersion20 && message.isUtf8() && message.isAlsoNonUtf8() && !needed)
+            writeMessage(message, false);
+        if (++messageIndex == group.messages.size()) {
+            append("</context>\n");
+            ++groupIndex;
+            messageIndex = 0;
+        }
+    }
+}
+
+void TsPieceWriter::writeContextStart(const QString &name, const CatalogMessage &first)
+{
+    // A context name the codec cannot carry marks every message of the
+    // context, the first one included.
+    const bool firstIsUtf8 = writesUtf8(first);
+    m_buffer
+        += !m_shape.fileIsUtf8 && firstIsUtf8 ? "<context encoding=\"UTF-8\">\n" : "<context>\n";
+    append("    <name>");
+    writeLegacyText(name, firstIsUtf8 || m_shape.fileIsUtf8);
+    append("</name>\n");
+}
+
+void TsPieceWriter::writeMessage(const CatalogMessage &message, bool passUtf8)
+{
+    append("    <message");
+    if (!message.id().isEmpty()) {
+        append(" id=\"");
+        appendEscapedAttributeUtf8(m_buffer, message.id());
+        m_buffer += '"';
+    }
+    if (!m_shape.codecIsUtf8) {
+        if (!m_shape.isVersion20) {
+            if (passUtf8)
+                append(" encoding=\"UTF-8\"");
+        } else if (message.isUtf8()) {
+            m_buffer += message.isAlsoNonUtf8() ? " utf8=\"both\"" : " utf8=\"true\"";
+        }
+    }
+    if (message.isPlural())
+        append(" numerus=\"yes\"");
+    append(">\n");
+
+    writeLocations(message);
+
+    append("        <source>");
+    writeLegacyText(message.sourceText(), passUtf8);
+    append("</source>\n");
+    if (m_shape.isVersion20 && !message.oldSourceText().isEmpty())
+        writeTextElement("        <oldsource>", message.oldSourceText(), "</oldsource>\n");
+    if (!message.comment().isEmpty()) {
+        append("        <comment>");
+        writeLegacyText(message.comment(), passUtf8);
+        append("</comment>\n");
+    }
+    if (m_shape.isVersion20) {
+        if (!message.oldComment().isEmpty())
+            writeTextElement("        <oldcomment>", message.oldComment(), "</oldcomment>\n");
+        if (!message.extraComment().isEmpty())
+            writeTextElement("        <extracomment>", message.extraComment(), "</extracomment>\n");
+        if (!message.translatorComment().isEmpty())
+            writeTextElement("        <translatorcomment>", message.translatorComment(),
+                "</translatorcomment>\n");
+    }
+
+    writeTranslation(message);
+
+    if (m_shape.isVersion20)
+        writeExtraElements("        ", message.extras());
+    if (!message.userData().isEmpty())
+        writeTextElement("        <userdata>", message.userData(), "</userdata>\n");
+    append("    </message>\n");
+}
+
+void TsPieceWriter::writeLocations(const CatalogMessage &message)
+{
+    if (m_catalog.locationStyle() == LocationStyle::Omitted || message.fileName().isEmpty())
+        return;
+    // Only a message's first location may change the current file; the
+    // others are compared with the file named just before them.
+    QString comparisonFile = m_currentFile;
+    bool comparisonKnown = m_currentFileKnown;
+    bool first = true;
+    writeLocation(SourceLocation { message.fileName(), message.lineNumber() }, comparisonFile,
+        comparisonKnown, first);
+    for (const SourceLocation &location : message.extraLocations())
+        writeLocation(location, comparisonFile, comparisonKnown, first);
+}
+
+void TsPieceWriter::writeLocation(
+    const SourceLocation &location, QString &comparisonFile, bool &comparisonKnown, bool &first)
+{
+    const WrittenName &written = writtenName(location.fileName);
+    char line[LineTextSize];
+    char *lineEnd = line;
+    if (m_catalog.locationStyle() != LocationStyle::Relative) {
+        if (location.lineNumber != -1)
+            lineEnd = std::to_chars(line, line + sizeof line, location.lineNumber).ptr;
+        appendLocation(m_buffer, written, true, line, size_t(lineEnd - line));
+        return;
+    }
+
+    const size_t slot = written.lastLineSlot;
+    const bool hasLine = location.lineNumber != -1;
+    const bool lineKnown = !hasLine || m_lastLineKnown[slot];
+    const bool named = comparisonKnown && !isSameText(written.name, comparisonFile);
+    if (hasLine) {
+        if (lineKnown) {
+            lineEnd = putLineDelta(line, qint64(location.lineNumber) - m_lastLines[slot]);
+        } else {
+            m_lastLineKnown[slot] = true;
+            m_touchedSlots.push_back(slot);
+        }
+        m_lastLines[slot] = location.lineNumber;
+    }
+    // After the first location the file named last is known either way.
+    if (first) {
+        m_currentFile = written.name;
+        m_currentFileKnown = true;
+    }
+    first = false;
+    if (!lineKnown || !comparisonKnown) {
+        m_pending.push_back(PendingLocation {
+            m_buffer.size(), &written, location.lineNumber, comparisonKnown, named });
+    } else {
+        appendLocation(m_buffer, written, named, line, size_t(lineEnd - line));
+    }
+    comparisonFile = written.name;
+    comparisonKnown = true;
+}
+
+void TsPieceWriter::writeTranslation(const CatalogMessage &message)
+{
+    append("        <translation");
+    if (message.type() == MessageState::Unfinished)
+        append(" type=\"unfinished\"");
+    else if (message.type() == MessageState::Obsolete)
+        append(" type=\"obsolete\"");
+
+    if (message.isPlural()) {
+        m_buffer += '>';
+        CatalogIoOptions notices;
+        const QStringList forms
+            = m_catalog.fitTranslationsNotingCuts(message, notices, &m_formsKept);
+        m_diagnostics += notices.diagnostics;
+        for (const QString &form : forms) {
+            append("\n            <numerusform");
+            writeTranslationText("            ", form);
+            append("</numerusform>");
+        }
+        append("\n        ");
+    } else {
+        const QStringList &translations = message.translations();
+        writeTranslationText(
+            "        ", translations.isEmpty() ? QStringView() : QStringView(translations.first()));
+    }
+    append("</translation>\n");
+}
+
+void TsPieceWriter::writeTranslationText(const char *indent, QStringView text)
+{
+    const QChar separator(LengthVariantSeparator);
+    if (!text.contains(separator)) {
+        m_buffer += '>';
+        appendEscapedUtf8(m_buffer, text);
+        return;
+    }
+    append(" variants=\"yes\">");
+    // Empty pieces are kept: a leading, trailing or doubled separator stands
+    // for an empty variant.
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(separator, start);
+        append("\n    ");
+        m_buffer += indent;
+        append("<lengthvariant>");
+        appendEscapedUtf8(m_buffer, text.mid(start, end < 0 ? -1 : end - start));
+        append("</lengthvariant>");
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    m_buffer += '\n';
+    m_buffer += indent;
+}
+
+void TsPieceWriter::writeExtraElements(const char *indent, const ExtraMap &extras)
+{
+    // QMap iterates in key order, which makes the output deterministic.
+    for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
+        if (m_omittedExtraKeys.contains(it.key()))
+            continue;
+        const QByteArray key = it.key().toUtf8();
+        m_buffer += indent;
+        append("<extra-");
+        m_buffer += key;
+        m_buffer += '>';
+        appendEscapedUtf8(m_buffer, it.value());
+        append("</extra-");
+        m_buffer += key;
+        append(">\n");
+    }
+}
+
+void TsPieceWriter::writeTextElement(const char *open, const QString &text, const char *close)
+{
+    m_buffer += open;
+    appendEscapedUtf8(m_buffer, text);
+    m_buffer += close;
+}
+
+void TsPieceWriter::writeLegacyText(const QString &text, bool utf8)
+{
+    if (m_shape.legacyCodec != nullptr && !utf8)
+        appendLegacyCodecText(m_buffer, escapeText(text), m_shape.legacyCodec);
+    else
+        appendEscapedUtf8(m_buffer, text);
+}
+
+void TsPieceWriter::finish(TsPiece &piece)
+{
+    piece.pending = std::move(m_pending);
+    piece.diagnostics = std::move(m_diagnostics);
+    piece.formsKept = m_formsKept;
+    piece.lastLines.reserve(m_touchedSlots.size());
+    for (const size_t slot : m_touchedSlots)
+        piece.lastLines.emplace_back(slot, m_lastLines[slot]);
+    piece.currentFile = m_currentFile;
+    piece.currentFileSet = m_currentFileKnown;
+}
+
+} // namespace
+
+TsDocumentShape::TsDocumentShape(
+    const MessageCatalog &written, const TsSettings &givenSettings, TsVersion version)
+    : catalog(written)
+    , settings(givenSettings)
+    , isVersion20(version == TsVersion::Ts20)
+    , codecIsUtf8(written.codecName() == "UTF-8")
+    , fileIsUtf8(isVersion20 || codecIsUtf8)
+{
+    if (!fileIsUtf8)
+        legacyCodec = textCodecForName(catalog.codecName());
+}
+
+OmittedExtraKeys::OmittedExtraKeys(const QStringList &patterns)
+    : m_patternsGiven(!patterns.isEmpty())
+    , m_pattern(patterns.join(QLatin1Char('|')), Qt::CaseSensitive, QRegExp::RegExp)
+{
+}
+
+bool OmittedExtraKeys::contains(const QString &key)
+{
+    // The empty pattern matches exactly the empty key; no need to run it.
+    if (!m_patternsGiven)
+        return key.isEmpty();
+    return m_pattern.exactMatch(key);
+}
+
+void writeTsHead(const TsDocumentShape &shape, QByteArray &out)
+{
+    TsPieceWriter writer(shape, out);
+    writer.writeHead();
+}
+
+TsPiece writeTsPiece(const TsDocumentShape &shape, const std::vector<ContextGroup> &groups,
+    const TsPieceRange &range)
+{
+    TsPiece piece;
+    TsPieceWriter writer(shape, piece.bytes);
+    writer.writeRange(groups, range);
+    writer.finish(piece);
+    return piece;
+}
+
+void appendPendingLocation(
+    QByteArray &out, const PendingLocation &location, const QString &currentFile, int lastLine)
+{
+    const bool named
+        = location.namedKnown ? location.named : !isSameText(location.written->name, currentFile);
+    char line[LineTextSize];
+    char *lineEnd = line;
+    if (location.lineNumber != -1)
+        lineEnd = putLineDelta(line, qint64(location.lineNumber) - lastLine);
+    appendLocation(out, *location.written, named, line, size_t(lineEnd - line));
+}
