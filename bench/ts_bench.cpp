@@ -250,6 +250,9 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("WriteTs/" + name).c_str(), writeTs, document)
             ->ArgName("jobs")
             ->Arg(1)
+            ->Arg(2)
+            ->Arg(4)
+            ->Arg(8)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond);
     }

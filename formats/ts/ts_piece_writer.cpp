@@ -1,18 +1,34 @@
 // SPDX-License-Identifier: Apache-2.0
 // The writer of one piece of a TS document (ts_piece_writer.h): the messages
-// of the piece as UTF-8 in one byte buffer, no text codec run per character.
+// of the piece as UTF-8 in one byte buffer, no text codec run per character,
+// and the checks of the texts that a TS file can only hold as plain text.
 #include "formats/ts/ts_piece_writer.h"
 
+#include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/text_codec.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QTextCodec>
+#include <QXmlStreamReader>
 
 #include <charconv>
 #include <cstring>
 
 namespace {
+
+// Shows a text in a diagnostic with its control characters as \x.. escapes.
+QString visibleText(const QString &text)
+{
+    QString result;
+    for (const QChar character : text) {
+        if (character.unicode() < 0x20 || character == QLatin1Char('\\'))
+            result += QStringLiteral("\\x%1").arg(character.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            result += character;
+    }
+    return result;
+}
 
 // Room for "+" or "-" and the digits of any 64-bit value.
 constexpr size_t LineTextSize = 24;
@@ -45,11 +61,11 @@ char *putLineDelta(char *out, qint64 delta)
 
 class TsPieceWriter {
 public:
-    TsPieceWriter(const TsDocumentShape &shape, QByteArray &out);
+    TsPieceWriter(const TsDocumentShape &shape, TsPiece &piece, WrittenNames &names);
     void writeRange(const std::vector<ContextGroup> &groups, const TsPieceRange &range);
     void writeHead();
-    // The relative form's state at the end, and what else the piece collected.
-    void finish(TsPiece &piece);
+    // The relative form's state at the end of the piece.
+    void finish();
 
 private:
     // 1.1 with a legacy codec: true when the codec cannot carry the
@@ -63,17 +79,17 @@ private:
     void writeContextStart(const QString &name, const CatalogMessage &first);
     void writeMessage(const CatalogMessage &message, bool passUtf8);
     void writeLocations(const CatalogMessage &message);
-    void writeLocation(const SourceLocation &location, QString &comparisonFile,
-        bool &comparisonKnown, bool &first);
+    // comparisonFile is null when the file named last is not known.
+    void writeLocation(
+        const QString &fileName, int lineNumber, const QString *&comparisonFile, bool &first);
     void writeTranslation(const CatalogMessage &message);
     void writeTranslationText(const char *indent, QStringView text);
     void writeExtraElements(const char *indent, const ExtraMap &extras);
     void writeTextElement(const char *open, const QString &text, const char *close);
     void writeLegacyText(const QString &text, bool utf8);
-    const WrittenName &writtenName(const QString &fileName)
-    {
-        return m_shape.writtenNames[size_t(m_fileNames.indexOf(fileName))];
-    }
+    // Notes the failure when it is the piece's first in catalogue order (the
+    // first noted for a message stays).
+    void noteFailure(const CatalogMessage &message, const QString &failure);
     // Appends to the buffer; a plain copy while its capacity lasts, without
     // QByteArray::append's checks for every literal.
     void appendBytes(const char *bytes, qsizetype size)
@@ -93,33 +109,52 @@ private:
 
     const TsDocumentShape &m_shape;
     const MessageCatalog &m_catalog;
+    TsPiece &m_piece;
     QByteArray &m_buffer;
+    WrittenNames &m_names;
+    // The entry of the previous location, found again without hashing its
+    // name (locations come in runs of one file). A view: the catalogue's
+    // names stay while the document is written, and a copy would count
+    // references to names that other threads copy too.
+    QStringView m_lastFileName;
+    const WrittenName *m_lastWrittenName = nullptr;
     OmittedExtraKeys m_omittedExtraKeys;
     // The relative form's state as far as this piece knows it: the last line
-    // per slot (where known) and the file named last.
+    // per slot (where known; grown as slots are met), the slots the piece
+    // wrote a line for, and the file named last.
     std::vector<int> m_lastLines;
     std::vector<bool> m_lastLineKnown;
-    std::vector<size_t> m_touchedSlots;
-    QString m_currentFile;
-    bool m_currentFileKnown = false;
-    std::vector<PendingLocation> m_pending;
-    FileNameFinder m_fileNames;
+    std::vector<size_t> m_touched;
+    // An entry's name, or null when not known yet.
+    const QString *m_currentFile = nullptr;
+    // The first piece starts from the document's start: no file named yet,
+    // and every last line 0.
+    bool m_startsDocument = false;
+    const QString m_noFile;
     // Texts the legacy codec carries (true) or not, by text.
     QHash<QString, bool> m_legacyKept;
-    QStringList m_diagnostics;
-    bool m_formsKept = true;
+    // Collects the notices of removed plural forms.
+    CatalogIoOptions m_notices;
+    // The message being written, for failures of its file names.
+    const CatalogMessage *m_message = nullptr;
 };
 
-TsPieceWriter::TsPieceWriter(const TsDocumentShape &shape, QByteArray &out)
+TsPieceWriter::TsPieceWriter(const TsDocumentShape &shape, TsPiece &piece, WrittenNames &names)
     : m_shape(shape)
     , m_catalog(shape.catalog)
-    , m_buffer(out)
+    , m_piece(piece)
+    , m_buffer(piece.bytes)
+    , m_names(names)
     , m_omittedExtraKeys(shape.settings.omittedExtraKeys)
-    , m_fileNames(shape)
 {
-    if (m_catalog.locationStyle() == LocationStyle::Relative) {
-        m_lastLines.assign(shape.lastLineSlotCount, 0);
-        m_lastLineKnown.assign(shape.lastLineSlotCount, false);
+}
+
+void TsPieceWriter::noteFailure(const CatalogMessage &message, const QString &failure)
+{
+    const qsizetype index = &message - m_shape.messagesStart;
+    if (m_piece.failedMessage < 0 || index < m_piece.failedMessage) {
+        m_piece.failedMessage = index;
+        m_piece.failure = failure;
     }
 }
 
@@ -167,6 +202,11 @@ void TsPieceWriter::writeHead()
 
 void TsPieceWriter::writeRange(const std::vector<ContextGroup> &groups, const TsPieceRange &range)
 {
+    if (range.first) {
+        m_startsDocument = true;
+        m_currentFile = &m_noFile;
+        writeHead();
+    }
     size_t groupIndex = range.firstGroup;
     size_t messageIndex = range.firstMessage;
     for (size_t left = range.count; left > 0; --left) {
@@ -202,6 +242,15 @@ void TsPieceWriter::writeContextStart(const QString &name, const CatalogMessage 
 
 void TsPieceWriter::writeMessage(const CatalogMessage &message, bool passUtf8)
 {
+    // The texts are checked in the order a failure names them: id, extra
+    // keys, file names.
+    m_message = &message;
+    QString failure = plainTextFailure("message id", message.id());
+    if (failure.isEmpty() && m_shape.isVersion20 && !message.extras().isEmpty())
+        failure = extraKeysFailure(message.extras(), m_omittedExtraKeys);
+    if (!failure.isEmpty())
+        noteFailure(message, failure);
+
     append("    <message");
     if (!message.id().isEmpty()) {
         append(" id=\"");
@@ -257,55 +306,64 @@ void TsPieceWriter::writeLocations(const CatalogMessage &message)
         return;
     // Only a message's first location may change the current file; the
     // others are compared with the file named just before them.
-    QString comparisonFile = m_currentFile;
-    bool comparisonKnown = m_currentFileKnown;
+    const QString *comparisonFile = m_currentFile;
     bool first = true;
-    writeLocation(SourceLocation { message.fileName(), message.lineNumber() }, comparisonFile,
-        comparisonKnown, first);
+    writeLocation(message.fileName(), message.lineNumber(), comparisonFile, first);
     for (const SourceLocation &location : message.extraLocations())
-        writeLocation(location, comparisonFile, comparisonKnown, first);
+        writeLocation(location.fileName, location.lineNumber, comparisonFile, first);
 }
 
 void TsPieceWriter::writeLocation(
-    const SourceLocation &location, QString &comparisonFile, bool &comparisonKnown, bool &first)
+    const QString &fileName, int lineNumber, const QString *&comparisonFile, bool &first)
 {
-    const WrittenName &written = writtenName(location.fileName);
+    if (!m_lastWrittenName
+        || ((fileName.constData() != m_lastFileName.data()
+                || fileName.size() != m_lastFileName.size())
+            && fileName != m_lastFileName)) {
+        m_lastWrittenName = &m_names.find(fileName);
+        m_lastFileName = fileName;
+    }
+    const WrittenName &written = *m_lastWrittenName;
+    if (!written.failure.isEmpty())
+        noteFailure(*m_message, written.failure);
     char line[LineTextSize];
     char *lineEnd = line;
     if (m_catalog.locationStyle() != LocationStyle::Relative) {
-        if (location.lineNumber != -1)
-            lineEnd = std::to_chars(line, line + sizeof line, location.lineNumber).ptr;
+        if (lineNumber != -1)
+            lineEnd = std::to_chars(line, line + sizeof line, lineNumber).ptr;
         appendLocation(m_buffer, written, true, line, size_t(lineEnd - line));
         return;
     }
 
-    const size_t slot = written.lastLineSlot;
-    const bool hasLine = location.lineNumber != -1;
-    const bool lineKnown = !hasLine || m_lastLineKnown[slot];
-    const bool named = comparisonKnown && !isSameText(written.name, comparisonFile);
+    const size_t slot = written.slot;
+    if (slot >= m_lastLines.size()) {
+        m_lastLines.resize(slot + 1, 0);
+        m_lastLineKnown.resize(slot + 1, false);
+    }
+    const bool hasLine = lineNumber != -1;
+    const bool lineKnown = !hasLine || m_lastLineKnown[slot] || m_startsDocument;
+    const bool comparisonKnown = comparisonFile != nullptr;
+    const bool named = comparisonKnown && !isSameText(written.name, *comparisonFile);
     if (hasLine) {
-        if (lineKnown) {
-            lineEnd = putLineDelta(line, qint64(location.lineNumber) - m_lastLines[slot]);
-        } else {
+        if (lineKnown)
+            lineEnd = putLineDelta(line, qint64(lineNumber) - m_lastLines[slot]);
+        if (!m_lastLineKnown[slot]) {
             m_lastLineKnown[slot] = true;
-            m_touchedSlots.push_back(slot);
+            m_touched.push_back(slot);
         }
-        m_lastLines[slot] = location.lineNumber;
+        m_lastLines[slot] = lineNumber;
     }
     // After the first location the file named last is known either way.
-    if (first) {
-        m_currentFile = written.name;
-        m_currentFileKnown = true;
-    }
+    if (first)
+        m_currentFile = &written.name;
     first = false;
     if (!lineKnown || !comparisonKnown) {
-        m_pending.push_back(PendingLocation {
-            m_buffer.size(), &written, location.lineNumber, comparisonKnown, named });
+        m_piece.pending.push_back(PendingLocation {
+            m_buffer.size(), &written, slot, lineNumber, comparisonKnown, named });
     } else {
         appendLocation(m_buffer, written, named, line, size_t(lineEnd - line));
     }
-    comparisonFile = written.name;
-    comparisonKnown = true;
+    comparisonFile = &written.name;
 }
 
 void TsPieceWriter::writeTranslation(const CatalogMessage &message)
@@ -318,10 +376,8 @@ void TsPieceWriter::writeTranslation(const CatalogMessage &message)
 
     if (message.isPlural()) {
         m_buffer += '>';
-        CatalogIoOptions notices;
         const QStringList forms
-            = m_catalog.fitTranslationsNotingCuts(message, notices, &m_formsKept);
-        m_diagnostics += notices.diagnostics;
+            = m_catalog.fitTranslationsNotingCuts(message, m_notices, &m_piece.formsKept);
         for (const QString &form : forms) {
             append("\n            <numerusform");
             writeTranslationText("            ", form);
@@ -396,27 +452,28 @@ void TsPieceWriter::writeLegacyText(const QString &text, bool utf8)
         appendEscapedUtf8(m_buffer, text);
 }
 
-void TsPieceWriter::finish(TsPiece &piece)
+void TsPieceWriter::finish()
 {
-    piece.pending = std::move(m_pending);
-    piece.diagnostics = std::move(m_diagnostics);
-    piece.formsKept = m_formsKept;
-    piece.lastLines.reserve(m_touchedSlots.size());
-    for (const size_t slot : m_touchedSlots)
-        piece.lastLines.emplace_back(slot, m_lastLines[slot]);
-    piece.currentFile = m_currentFile;
-    piece.currentFileSet = m_currentFileKnown;
+    m_piece.diagnostics = std::move(m_notices.diagnostics);
+    m_piece.lastLines.reserve(m_touched.size());
+    for (const size_t slot : m_touched)
+        m_piece.lastLines.emplace_back(slot, m_lastLines[slot]);
+    m_piece.currentFileSet = m_currentFile != nullptr;
+    if (m_currentFile)
+        m_piece.currentFile = *m_currentFile;
 }
 
 } // namespace
 
-TsDocumentShape::TsDocumentShape(
-    const MessageCatalog &written, const TsSettings &givenSettings, TsVersion version)
+TsDocumentShape::TsDocumentShape(const MessageCatalog &written, const TsSettings &givenSettings,
+    TsVersion version, const QDir &outputDir)
     : catalog(written)
     , settings(givenSettings)
     , isVersion20(version == TsVersion::Ts20)
     , codecIsUtf8(written.codecName() == "UTF-8")
     , fileIsUtf8(isVersion20 || codecIsUtf8)
+    , outputPath(outputDir.absolutePath())
+    , messagesStart(written.messages().constData())
 {
     if (!fileIsUtf8)
         legacyCodec = textCodecForName(catalog.codecName());
@@ -436,19 +493,81 @@ bool OmittedExtraKeys::contains(const QString &key)
     return m_pattern.exactMatch(key);
 }
 
-void writeTsHead(const TsDocumentShape &shape, QByteArray &out)
+size_t LineSlots::slotOf(const QString &writtenName)
 {
-    TsPieceWriter writer(shape, out);
-    writer.writeHead();
+    Shard &shard = m_shards[qHash(writtenName) % ShardCount];
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    auto slot = shard.slots.constFind(writtenName);
+    if (slot == shard.slots.cend())
+        slot = shard.slots.insert(writtenName, m_count++);
+    return *slot;
+}
+
+WrittenNames::WrittenNames(const QString &outputPath)
+    : m_outputPath(outputPath)
+{
+}
+
+const WrittenName &WrittenNames::find(const QString &fileName)
+{
+    Shard &shard = m_shards[qHash(fileName) % ShardCount];
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    const WrittenName *&entry = shard.byFileName[fileName];
+    if (!entry) {
+        // A QDir of its own: a shared one caches what it resolves.
+        QString name = QDir(m_outputPath).relativeFilePath(fileName);
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        WrittenName &written = shard.entries.emplace_back();
+        written.failure = plainTextFailure("file name", name);
+        written.namedTag = "        <location filename=\"";
+        appendEscapedAttributeUtf8(written.namedTag, name);
+        written.namedTag += '"';
+        written.slot = m_slots.slotOf(name);
+        written.name = name;
+        entry = &written;
+    }
+    return *entry;
+}
+
+QString plainTextFailure(const char *what, const QString &text)
+{
+    const qsizetype position = firstUnholdableInPlainText(text);
+    if (position < 0)
+        return QString();
+    return QStringLiteral(
+        "Cannot write TS file: %1 \"%2\" holds U+%3, which a TS file cannot hold there")
+        .arg(QLatin1String(what), visibleText(text))
+        .arg(text.at(position).unicode(), 4, 16, QLatin1Char('0'));
+}
+
+// An extra key becomes part of an element name; the XML reader decides
+// what it reads back as that name.
+QString extraKeysFailure(const ExtraMap &extras, OmittedExtraKeys &omitted)
+{
+    for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
+        if (omitted.contains(it.key()))
+            continue;
+        const QString name = QLatin1String("extra-") + it.key();
+        QXmlStreamReader reader(QLatin1Char('<') + name + QLatin1String("/>"));
+        reader.readNext();
+        reader.readNext();
+        if (!reader.hasError() && reader.isStartElement() && reader.name() == name)
+            continue;
+        return QStringLiteral("Cannot write TS file: extra key \"%1\" is not a valid element name")
+            .arg(visibleText(it.key()));
+    }
+    return QString();
 }
 
 TsPiece writeTsPiece(const TsDocumentShape &shape, const std::vector<ContextGroup> &groups,
-    const TsPieceRange &range)
+    const TsPieceRange &range, WrittenNames &names)
 {
     TsPiece piece;
-    TsPieceWriter writer(shape, piece.bytes);
+    TsPieceWriter writer(shape, piece, names);
     writer.writeRange(groups, range);
-    writer.finish(piece);
+    if (range.last)
+        piece.bytes += "</TS>\n";
+    writer.finish();
     return piece;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The TS writer's work in pieces: a piece is a run of consecutive messages
-// of the document (cut anywhere, also inside a context), written into bytes
-// of its own, so that the pieces of one document can be written on several
-// threads and joined in order (ts_writer.cpp).
+// of the document (cut anywhere, also inside a context), checked and written
+// into bytes of its own, so that the pieces of one document can be written
+// on several threads and joined in order (ts_writer.cpp).
 //
 // A piece needs nothing that the pieces before it write, except in the
 // relative location form: a location's line is a delta from the last line
@@ -13,36 +13,32 @@
 // other text of a piece is final.
 #pragma once
 
+#include "catalog/catalog_message.h"
 #include "catalog/context_groups.h"
 #include "formats/ts/ts_settings.h"
 #include "formats/ts/ts_version.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QHash>
 #include <QRegExp>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <atomic>
+#include <deque>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 class MessageCatalog;
 class QTextCodec;
 
-// How a location's file name is written.
-struct WrittenName {
-    // Relative to the output directory, with forward slashes.
-    QString name;
-    // The location's start tag up to and with the filename attribute.
-    QByteArray namedTag;
-    // Of the name's last line in the relative form (names of several files
-    // can be the same written name).
-    size_t lastLineSlot = 0;
-};
-
 // What all pieces of one document share; only read while pieces are written.
 struct TsDocumentShape {
-    TsDocumentShape(const MessageCatalog &catalog, const TsSettings &settings, TsVersion version);
+    TsDocumentShape(const MessageCatalog &written, const TsSettings &givenSettings,
+        TsVersion version, const QDir &outputDir);
 
     const MessageCatalog &catalog;
     const TsSettings settings;
@@ -51,11 +47,12 @@ struct TsDocumentShape {
     const bool fileIsUtf8;
     // The codec of the 1.1 legacy text form; null when texts are only escaped.
     QTextCodec *legacyCodec = nullptr;
-    // Every location file name of the written messages: its index by the
-    // name as the catalogue holds it, and the name as written.
-    QHash<QString, qsizetype> nameIndexes;
-    std::vector<WrittenName> writtenNames;
-    size_t lastLineSlotCount = 0;
+    // The base of relative locations, as an absolute path (worked out once):
+    // each thread makes its own QDir of it (a shared one caches what it
+    // resolves).
+    const QString outputPath;
+    // The catalogue's messages, which the groups point into.
+    const CatalogMessage *const messagesStart;
 };
 
 // Equal texts, at once when both share one string (the common case for
@@ -65,28 +62,60 @@ inline bool isSameText(const QString &a, const QString &b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// Finds the index of a location file name in TsDocumentShape::nameIndexes,
-// the previous one again without hashing it (locations come in runs of one
-// file); one per thread.
-class FileNameFinder {
+// How a location's file name is written.
+struct WrittenName {
+    // Relative to the output directory, with forward slashes.
+    QString name;
+    // The location's start tag up to and with the filename attribute.
+    QByteArray namedTag;
+    // Why the name cannot be written; empty when it can.
+    QString failure;
+    // Of the name's last line in the relative form (LineSlots).
+    size_t slot = 0;
+};
+
+// The slots of the relative form's last lines, one per written name (names
+// of several files can be the same written name), for all pieces of one
+// document; safe to use on several threads at once. Which name gets which
+// slot depends on the threads, and nothing written depends on it.
+class LineSlots {
 public:
-    explicit FileNameFinder(const TsDocumentShape &shape)
-        : m_shape(shape)
-    {
-    }
-    qsizetype indexOf(const QString &fileName)
-    {
-        if (m_lastIndex < 0 || !isSameText(fileName, m_lastFileName)) {
-            m_lastIndex = m_shape.nameIndexes.value(fileName, -1);
-            m_lastFileName = fileName;
-        }
-        return m_lastIndex;
-    }
+    size_t slotOf(const QString &writtenName);
+    // The number of slots given out so far.
+    size_t count() const { return m_count; }
 
 private:
-    const TsDocumentShape &m_shape;
-    QString m_lastFileName;
-    qsizetype m_lastIndex = -1;
+    // Locked separately, so that threads rarely wait for each other.
+    struct Shard {
+        std::mutex mutex;
+        QHash<QString, size_t> slots;
+    };
+    static constexpr size_t ShardCount = 64;
+    std::array<Shard, ShardCount> m_shards;
+    std::atomic<size_t> m_count { 0 };
+};
+
+// The written names of a document's location file names, each worked out
+// once (relativeFilePath is not cheap); safe to use on several threads at
+// once. The entries stay where they are while the table lives.
+class WrittenNames {
+public:
+    explicit WrittenNames(const QString &outputPath);
+    const WrittenName &find(const QString &fileName);
+    // The number of slots given out so far.
+    size_t slotCount() const { return m_slots.count(); }
+
+private:
+    // Locked separately, so that threads rarely wait for each other.
+    struct Shard {
+        std::mutex mutex;
+        QHash<QString, const WrittenName *> byFileName;
+        std::deque<WrittenName> entries;
+    };
+    static constexpr size_t ShardCount = 64;
+    const QString m_outputPath;
+    std::array<Shard, ShardCount> m_shards;
+    LineSlots m_slots;
 };
 
 // Whether an extra key is left out (TsSettings::omittedExtraKeys). One per
@@ -101,11 +130,21 @@ private:
     QRegExp m_pattern;
 };
 
+// The text of the failure when text holds what XML cannot hold as plain
+// text; empty when it holds nothing of that kind. what names the field.
+QString plainTextFailure(const char *what, const QString &text);
+// The failure for the first extra key that cannot be part of an element
+// name; empty when there is none.
+QString extraKeysFailure(const ExtraMap &extras, OmittedExtraKeys &omitted);
+
 // A location element of the relative form that depends on the pieces before.
 struct PendingLocation {
     // Where in the piece's bytes the element belongs.
     qsizetype offset = 0;
     const WrittenName *written = nullptr;
+    // The slot of the written name (copied, so that the join does not
+    // need to look at the entry for it).
+    size_t slot = 0;
     int lineNumber = -1;
     // False for the piece's first location: whether it names its file
     // depends on the file named last before the piece.
@@ -114,11 +153,15 @@ struct PendingLocation {
 };
 
 // Which messages a piece holds: count written messages from the message at
-// firstMessage of the group at firstGroup on, in document order.
+// firstMessage of the group at firstGroup on, in document order. The first
+// piece also holds the document's head and knows the state at its start
+// (so it has nothing pending), the last one holds the end.
 struct TsPieceRange {
     size_t firstGroup = 0;
     size_t firstMessage = 0;
     size_t count = 0;
+    bool first = false;
+    bool last = false;
 };
 
 struct TsPiece {
@@ -134,17 +177,20 @@ struct TsPiece {
     std::vector<std::pair<size_t, int>> lastLines;
     QString currentFile;
     bool currentFileSet = false;
+    // Of the piece's messages, the one first in catalogue order that holds
+    // a text that cannot be written (its index in the catalogue, or -1), and
+    // its first such text.
+    qsizetype failedMessage = -1;
+    QString failure;
 };
 
-// The head of the document: XML declaration, TS start tag, codec and the
-// catalogue's extras.
-void writeTsHead(const TsDocumentShape &shape, QByteArray &out);
 // The piece's messages with the context tags around them (a context's start
-// tag with its first message, its end tag with its last).
+// tag with its first message, its end tag with its last), and the checks
+// of their texts.
 TsPiece writeTsPiece(const TsDocumentShape &shape, const std::vector<ContextGroup> &groups,
-    const TsPieceRange &range);
+    const TsPieceRange &range, WrittenNames &names);
 // Appends a pending location once the state before its piece is known: the
 // file named last before the piece and the last line written for the
-// location's slot.
+// location's written name.
 void appendPendingLocation(
     QByteArray &out, const PendingLocation &location, const QString &currentFile, int lastLine);
