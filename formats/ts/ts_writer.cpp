@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // TS writer. The document is written in pieces of consecutive messages
-// (ts_piece_writer.h) on up to TsSettings::jobs threads, each piece checking
+// (ts_piece_writer.h) on up to TsSettings::writeJobs threads, each piece checking
 // its own texts, and the pieces are joined in order into one byte buffer:
 // the pending locations are written with the state the pieces before left,
 // so the bytes are those of one thread. The device gets the document only

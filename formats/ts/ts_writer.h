@@ -40,7 +40,7 @@ struct CatalogIoOptions;
 
 // Writes the whole document to the open device, which stays open, in one
 // write once it is complete (a QBuffer at the start of an empty buffer is
-// given the bytes without a copy); on up to TsSettings::jobs threads, with
+// given the bytes without a copy); on up to TsSettings::writeJobs threads, with
 // the same bytes and diagnostics for any number. Returns
 // false when plural forms had to be removed (the document is still complete;
 // one text per such message and pass goes to options.diagnostics), when the
