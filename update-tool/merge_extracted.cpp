@@ -124,8 +124,9 @@ bool mergedByLookup(const CatalogMessage &existingMessage, const MessageCatalog 
 // place or made obsolete, counted. taken marks the extracted messages that
 // existing messages were adapted to; the messages come here in catalogue
 // order, so that the first one takes a text.
-CatalogMessage adaptedExisting(const CatalogMessage &existingMessage, const MessageCatalog &existing,
-    const MessageCatalog &extracted, MergeCounts &counts, std::vector<bool> &taken)
+CatalogMessage adaptedExisting(const CatalogMessage &existingMessage,
+    const MessageCatalog &existing, const MessageCatalog &extracted, MergeCounts &counts,
+    std::vector<bool> &taken)
 {
     CatalogMessage message = existingMessage;
     const int changed = changedTextAtSamePlace(message, existing, extracted, taken);
@@ -263,7 +264,8 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     std::vector<bool> taken(size_t(extracted.messageCount()), false);
     for (qsizetype i = 0; i < existingMessages.size(); ++i) {
         if (!byLookup[size_t(i)])
-            mergedSlots[i] = adaptedExisting(existingMessages.at(i), existing, extracted, counts, taken);
+            mergedSlots[i]
+                = adaptedExisting(existingMessages.at(i), existing, extracted, counts, taken);
     }
     merged.setMessages(mergedMessages);
 

@@ -236,9 +236,9 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
                     continue;
                 // A form nobody translated stays empty.
                 for (const QString &form : source.translations()) {
-                    result.forms.append(form.isEmpty() ? form
-                                                       : renumberTranslation(form,
-                                                           source.sourceText(), message.sourceText()));
+                    result.forms.append(form.isEmpty()
+                            ? form
+                            : renumberTranslation(form, source.sourceText(), message.sourceText()));
                 }
                 result.found = result.plural = true;
                 continue;

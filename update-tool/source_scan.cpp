@@ -301,11 +301,19 @@ QList<SourcePair> buildSourcePairs(
         return otherTemplates->contains(companion) && QFileInfo(companion).isFile();
     };
 
+    // A scan that met no template needs no companion names, which would
+    // cost thousands of string copies in a large tree.
+    const bool noTemplates = otherTemplates && templates.isEmpty() && otherTemplates->isEmpty();
     QList<SourcePair> pairs;
+    pairs.reserve(sourceFiles.size());
     QSet<QString> claimedTemplates;
     for (const QString &file : sourceFiles) {
         if (file.endsWith(templateSuffix))
             continue;
+        if (noTemplates) {
+            pairs.append({ file, QString() });
+            continue;
+        }
         const QString companion = companionFileName(file);
         if (templateExists(companion)) {
             pairs.append({ file, companion });

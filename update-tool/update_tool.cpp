@@ -100,17 +100,17 @@ int runUpdateTool(const QStringList &arguments)
     std::atomic<bool> readingDone { false };
     std::thread reading;
     if (readDuringScan) {
-        reading = std::thread([&tsInputs, &claims, &scanDone, &readingDone,
-                                  sourceLanguage = request.sourceLanguage,
-                                  targetLanguage = request.targetLanguage, flags = request.flags] {
-            for (size_t i = 0; i < tsInputs.size() && !scanDone; ++i) {
-                if (!claims.claim(i))
-                    continue;
-                readTsFile(tsInputs[i], sourceLanguage, targetLanguage, flags);
-                claims.markRead(i);
-            }
-            readingDone = true;
-        });
+        reading = std::thread(
+            [&tsInputs, &claims, &scanDone, &readingDone, sourceLanguage = request.sourceLanguage,
+                targetLanguage = request.targetLanguage, flags = request.flags] {
+                for (size_t i = 0; i < tsInputs.size() && !scanDone; ++i) {
+                    if (!claims.claim(i))
+                        continue;
+                    readTsFile(tsInputs[i], sourceLanguage, targetLanguage, flags);
+                    claims.markRead(i);
+                }
+                readingDone = true;
+            });
     }
 
     // After all arguments, so that every -exclude applies wherever it stands.
