@@ -80,7 +80,7 @@ bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings,
     if (!loadReleaseInput(catalog, output.inputs.first(), readJobs))
         return false;
     cleanForRelease(catalog, output.phmFileName, settings);
-    return prepareReleaseOutput(catalog, output, settings, prepared);
+    return prepareReleaseOutput(catalog, output, settings, readJobs, prepared);
 }
 
 // The per-file mode: the files are read and compiled on several threads,

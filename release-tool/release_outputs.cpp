@@ -175,12 +175,12 @@ bool checkReleaseOutputs(const QList<ReleaseOutput> &outputs, const QStringList 
 }
 
 bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
-    const ReleaseSettings &settings, PreparedRelease *prepared)
+    const ReleaseSettings &settings, int jobs, PreparedRelease *prepared)
 {
     // The writers stay quiet: their report tells what a file on disk holds,
     // so it is printed after the commit, and a failed save prints only why.
     CatalogIoOptions options;
-    options.setFormatSettings(PhmSettings { false, settings.ignoreUnfinished });
+    options.setFormatSettings(PhmSettings { false, settings.ignoreUnfinished, jobs });
     SaveRequest request;
     request.dryRun = settings.checkOnly;
     prepared->counts = countCompiledMessages(catalog, settings.ignoreUnfinished);
@@ -229,6 +229,6 @@ bool saveReleaseOutput(
     const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
 {
     PreparedRelease prepared;
-    return prepareReleaseOutput(catalog, output, settings, &prepared)
+    return prepareReleaseOutput(catalog, output, settings, releaseThreadCount(settings), &prepared)
         && (settings.checkOnly || commitReleaseOutput(prepared, output, settings));
 }

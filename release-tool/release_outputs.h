@@ -69,11 +69,12 @@ struct PreparedRelease {
 };
 
 // The first step of the save: writes every file of the output beside its
-// target (with -check only compares, writes nothing). On failure prints
+// target (with -check only compares, writes nothing), the PHM file's
+// messages selected on up to jobs threads. On failure prints
 // "phrasebake error: cannot save '<name>': <diagnostics>", takes back what
 // was prepared and returns false; every target is as it was.
 bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
-    const ReleaseSettings &settings, PreparedRelease *prepared);
+    const ReleaseSettings &settings, int jobs, PreparedRelease *prepared);
 
 // The second step: replaces the PHM file, prints the PHM writer's report
 // (when verbose), then replaces the compiled PHP file. On failure prints
@@ -81,6 +82,6 @@ bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &ou
 bool commitReleaseOutput(
     PreparedRelease &prepared, const ReleaseOutput &output, const ReleaseSettings &settings);
 
-// Both steps (with -check the first alone).
+// Both steps (with -check the first alone), on -jobs threads.
 bool saveReleaseOutput(
     const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings);

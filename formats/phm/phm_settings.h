@@ -9,4 +9,7 @@ struct PhmSettings {
     bool verbose = false;
     // The writers leave out unfinished messages.
     bool skipUnfinished = false;
+    // Threads the PHM writer may use to select and encode the messages (0:
+    // every core); the bytes are the same for any number.
+    int jobs = 1;
 };

@@ -15,6 +15,7 @@
 #include "formats/phm/compiled_message_selection.h"
 #include "formats/phm/phm_settings.h"
 #include "formats/phm/php_serialize_writer.h"
+#include "parallel/parallel_work.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -71,6 +72,7 @@ private:
 struct WrittenMessage {
     qint32 hash;
     int contextIndex; // -1 for an empty context
+    int arena; // which arena holds its texts
     TextArena::Text sourceText;
     TextArena::Text comment; // length 0: empty, written as null
     TextArena::Text translation;
@@ -87,7 +89,9 @@ struct Selection {
     // order) in the high half, the position in messages in the low half.
     std::vector<quint64> order;
     QStringList contexts;
-    TextArena texts;
+    // The messages are selected in runs on several threads, each run's texts
+    // in an arena of its own.
+    std::vector<TextArena> texts;
     CompiledMessageCounts counts;
 };
 
@@ -96,10 +100,18 @@ quint64 sortKey(qint32 hash, quint32 position)
     return (quint64(quint32(hash) ^ 0x80000000u) << 32) | position;
 }
 
-void selectMessages(
-    const QList<CatalogMessage> &messages, bool skipUnfinished, Selection &selection)
+// What one run of the catalogue's messages gives, its contexts numbered in
+// the order the run meets them.
+struct SelectedRun {
+    std::vector<WrittenMessage> messages;
+    std::vector<const QString *> contexts;
+    CompiledMessageCounts counts;
+};
+
+void selectRun(const QList<CatalogMessage> &messages, qsizetype from, qsizetype to,
+    bool skipUnfinished, int arena, TextArena &texts, SelectedRun &run)
 {
-    selection.messages.reserve(size_t(messages.size()));
+    run.messages.reserve(size_t(to - from));
     QHash<QString, ContextEntry> contextEntries;
     TextArena contextTexts;
     // TS files keep a context's messages together, so remembering the last
@@ -107,10 +119,10 @@ void selectMessages(
     QString lastContext;
     ContextEntry lastEntry = { -1, 0 };
 
-    for (int i = 0; i < messages.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const CatalogMessage &message = messages.at(i);
         const CompiledMessageChoice choice = chooseCompiledMessage(message, skipUnfinished);
-        selection.counts.add(choice);
+        run.counts.add(choice);
         if (!isWritten(choice))
             continue;
 
@@ -121,8 +133,8 @@ void selectMessages(
                 if (it == contextEntries.constEnd()) {
                     const quint32 crc = contextTexts.crc(contextTexts.add(message.context()));
                     it = contextEntries.insert(
-                        message.context(), { int(selection.contexts.size()), crc });
-                    selection.contexts.append(message.context());
+                        message.context(), { int(run.contexts.size()), crc });
+                    run.contexts.push_back(&message.context());
                 }
                 lastContext = message.context();
                 lastEntry = it.value();
@@ -135,14 +147,55 @@ void selectMessages(
         const QStringList &translations = message.translations();
         WrittenMessage entry;
         entry.contextIndex = context.index;
-        entry.sourceText = selection.texts.add(message.sourceText());
-        entry.comment = selection.texts.add(message.comment());
-        entry.translation = selection.texts.add(
-            translations.isEmpty() ? QStringView() : QStringView(translations.first()));
+        entry.arena = arena;
+        entry.sourceText = texts.add(message.sourceText());
+        entry.comment = texts.add(message.comment());
+        entry.translation
+            = texts.add(translations.isEmpty() ? QStringView() : QStringView(translations.first()));
         // The CRC of an empty text is 0, so empty parts need no special case.
-        entry.hash = qint32(selection.texts.crc(entry.sourceText) ^ context.crc
-            ^ selection.texts.crc(entry.comment));
-        selection.messages.push_back(entry);
+        entry.hash = qint32(texts.crc(entry.sourceText) ^ context.crc ^ texts.crc(entry.comment));
+        run.messages.push_back(entry);
+    }
+}
+
+void selectMessages(
+    const QList<CatalogMessage> &messages, bool skipUnfinished, int jobs, Selection &selection)
+{
+    const qsizetype runCount = chunkCount(messages.size(), jobs, 8192);
+    std::vector<SelectedRun> runs(static_cast<size_t>(runCount));
+    selection.texts.resize(size_t(runCount));
+    runChunks(messages.size(), jobs, 8192, [&](qsizetype run, qsizetype from, qsizetype to) {
+        selectRun(messages, from, to, skipUnfinished, int(run), selection.texts[size_t(run)],
+            runs[size_t(run)]);
+    });
+
+    // The contexts numbered in the order the catalogue meets them, as one
+    // run over all messages numbers them.
+    QHash<QString, int> contextIndexes;
+    size_t written = 0;
+    for (const SelectedRun &run : runs)
+        written += run.messages.size();
+    selection.messages.reserve(written);
+    std::vector<int> globalIndexes;
+    for (SelectedRun &run : runs) {
+        selection.counts.finished += run.counts.finished;
+        selection.counts.unfinished += run.counts.unfinished;
+        selection.counts.ignored += run.counts.ignored;
+        globalIndexes.clear();
+        for (const QString *context : run.contexts) {
+            auto it = contextIndexes.constFind(*context);
+            if (it == contextIndexes.constEnd()) {
+                it = contextIndexes.insert(*context, int(selection.contexts.size()));
+                selection.contexts.append(*context);
+            }
+            globalIndexes.push_back(it.value());
+        }
+        for (WrittenMessage &entry : run.messages) {
+            if (entry.contextIndex >= 0)
+                entry.contextIndex = globalIndexes[size_t(entry.contextIndex)];
+            selection.messages.push_back(entry);
+        }
+        run = SelectedRun();
     }
 
     // Sorting (hash, position) pairs groups the buckets and keeps catalogue
@@ -171,11 +224,11 @@ void writeText(SerializeWriter &writer, const TextArena &texts, TextArena::Text 
 // The bucket of the messages at order[first] to order[last - 1].
 void writeBucket(SerializeWriter &writer, const Selection &selection, size_t first, size_t last)
 {
-    const TextArena &texts = selection.texts;
     writer.beginArray(4 * qsizetype(last - first));
     qint64 key = 0;
     for (size_t i = first; i != last; ++i) {
         const WrittenMessage *entry = &selection.messages[selection.order[i] & 0xFFFFFFFFu];
+        const TextArena &texts = selection.texts[size_t(entry->arena)];
         writer.writeInteger(key++);
         if (entry->contextIndex < 0)
             writer.writeNull();
@@ -206,8 +259,8 @@ qint32 phmMessageHash(const QString &context, const QString &sourceText, const Q
 bool savePhmFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &options)
 {
     Selection selection;
-    selectMessages(
-        catalog.messages(), options.formatSettings<PhmSettings>().skipUnfinished, selection);
+    const PhmSettings settings = options.formatSettings<PhmSettings>();
+    selectMessages(catalog.messages(), settings.skipUnfinished, settings.jobs, selection);
 
     SerializeWriter writer(device);
     writer.beginArray(2);

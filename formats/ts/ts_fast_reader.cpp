@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -400,6 +401,23 @@ bool FastTsReader::readPlainText(QString &text, ByteElements bytes)
     }
 }
 
+// The first place of the bytes of what in [from, end), or nullptr: each of
+// its first byte found with memchr, the rest compared (a general search
+// costs twice as much on markup).
+const char *findBytes(const char *from, const char *end, QByteArrayView what)
+{
+    const qsizetype length = what.size();
+    for (const char *p = from; end - p >= length;) {
+        const auto *hit = static_cast<const char *>(std::memchr(p, what.front(), size_t(end - p)));
+        if (!hit || end - hit < length)
+            return nullptr;
+        if (std::memcmp(hit, what.data(), size_t(length)) == 0)
+            return hit;
+        p = hit + 1;
+    }
+    return nullptr;
+}
+
 // Whether the byte after an element's name in a start tag ends the name.
 bool isTagNameEnd(char c)
 {
@@ -428,10 +446,9 @@ std::vector<const char *> pieceStarts(const char *begin, const char *end, qsizet
     std::vector<const char *> starts { begin };
     constexpr QByteArrayView tag("<context");
     for (const char *from = begin + pieceSize; from < end;) {
-        const qsizetype at = QByteArrayView(from, end - from).indexOf(tag);
-        if (at < 0)
+        const char *found = findBytes(from, end, tag);
+        if (!found)
             break;
-        const char *found = from + at;
         const char *after = found + tag.size();
         if (after < end && isTagNameEnd(*after)) {
             starts.push_back(found);
@@ -465,10 +482,10 @@ qsizetype messageTagCount(const char *begin, const char *end)
     constexpr QByteArrayView tag("<message");
     qsizetype count = 0;
     for (const char *from = begin; from < end;) {
-        const qsizetype at = QByteArrayView(from, end - from).indexOf(tag);
-        if (at < 0)
+        const char *found = findBytes(from, end, tag);
+        if (!found)
             break;
-        const char *after = from + at + tag.size();
+        const char *after = found + tag.size();
         count += after < end && isTagNameEnd(*after);
         from = after;
     }

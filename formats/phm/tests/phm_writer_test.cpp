@@ -192,6 +192,36 @@ TEST(PhmWriter, MessageHash)
     }
 }
 
+// The messages are selected in runs on several threads; the file is the
+// one a single thread writes, contexts numbered in the catalogue's order.
+TEST(PhmWriterThreads, AnyNumberOfThreadsWritesTheSameFile)
+{
+    MessageCatalog catalog;
+    for (int i = 0; i < 40000; ++i) {
+        // Contexts that come back across runs, empty ones, every state.
+        const QString context
+            = i % 11 == 0 ? QString() : QStringLiteral("C%1é").arg(i * 7919 % 301);
+        CatalogMessage message(context, QStringLiteral("Text %1 …").arg(i % 5000),
+            i % 3 == 0 ? QStringLiteral("c%1").arg(i % 7) : QString(), QString(), QString(), -1,
+            { i % 13 == 0 ? QString() : QStringLiteral("T %1").arg(i) });
+        message.setType(MessageState(i % 3));
+        catalog.append(message);
+    }
+    const auto bytesWith = [&catalog](int jobs, bool skipUnfinished) {
+        CatalogIoOptions options;
+        options.setFormatSettings(PhmSettings { true, skipUnfinished, jobs });
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(savePhmFile(catalog, buffer, options));
+        return buffer.data() + options.diagnosticText().toUtf8();
+    };
+    for (const bool skipUnfinished : { false, true }) {
+        const QByteArray one = bytesWith(1, skipUnfinished);
+        for (const int jobs : { 2, 5, 0 })
+            EXPECT_TRUE(one == bytesWith(jobs, skipUnfinished)) << jobs << " threads";
+    }
+}
+
 // A device that takes a limited number of bytes and then refuses, like a
 // file on a disk that fills up.
 class FillingDevice : public QIODevice {
