@@ -8,11 +8,14 @@
 // (the floor of the reference reader), reading into a catalogue with
 // readTsFile (fast path), with the reference reader alone, and with the fast
 // path alone on bytes already in memory, and writing the catalogue back as
-// TS 2.0 to a device that discards the bytes (on one thread and on every
-// core); all in bytes per second of the document.
+// TS 2.0 to a device that discards the bytes; all in bytes per second of
+// the document. The write and the save (the write, then the guarded save of
+// the bytes over a file that holds other bytes, synced) on 1, 2, 4, 8 and
+// every core.
 // Always, on generated documents: reading a TS element that carries 100k,
 // 200k and 400k attributes with readTsFile; the time must grow linearly (a
 // hostile file must not take hours).
+#include "catalog/catalog_file_save.h"
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "formats/ts/ts_fast_reader.h"
@@ -25,6 +28,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <malloc.h>
@@ -134,32 +138,73 @@ void readTsFastInMemory(benchmark::State &state, const QByteArray &document)
     state.SetBytesProcessed(state.iterations() * document.size());
 }
 
+bool readCatalogue(benchmark::State &state, const QByteArray &document, MessageCatalog &catalog)
+{
+    QBuffer buffer;
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly);
+    CatalogIoOptions options;
+    if (readTsFile(catalog, buffer, options))
+        return true;
+    state.SkipWithError(qPrintable(options.diagnosticText()));
+    return false;
+}
+
+// Options that let the writer use the benchmark's number of threads.
+CatalogIoOptions writeOptions(const benchmark::State &state)
+{
+    CatalogIoOptions options;
+    TsSettings settings;
+    settings.writeJobs = int(state.range(0));
+    options.setFormatSettings(settings);
+    return options;
+}
+
 void writeTs(benchmark::State &state, const QByteArray &document)
 {
     MessageCatalog catalog;
-    {
-        QBuffer buffer;
-        buffer.setData(document);
-        buffer.open(QIODevice::ReadOnly);
-        CatalogIoOptions options;
-        if (!readTsFile(catalog, buffer, options)) {
-            state.SkipWithError(qPrintable(options.diagnosticText()));
-            return;
-        }
-    }
+    if (!readCatalogue(state, document, catalog))
+        return;
     qint64 written = 0;
     for (auto _ : state) {
         DiscardDevice device;
-        CatalogIoOptions options;
-        TsSettings settings;
-        settings.writeJobs = int(state.range(0));
-        options.setFormatSettings(settings);
+        CatalogIoOptions options = writeOptions(state);
         writeTsFile(catalog, device, options, TsVersion::Ts20);
         written += device.written;
     }
     state.SetBytesProcessed(written);
     state.counters["output_vs_input"]
         = double(written) / double(state.iterations()) / double(document.size());
+}
+
+// As phrasegrab saves an updated file: the file on disk holds the document
+// the catalogue was read from, the save writes it back with one message
+// less (so that the bytes differ) through the guarded save, synced.
+void saveTs(benchmark::State &state, const QByteArray &document)
+{
+    MessageCatalog catalog;
+    if (!readCatalogue(state, document, catalog))
+        return;
+    QList<CatalogMessage> messages = catalog.messages();
+    messages.removeLast();
+    catalog.setMessages(messages);
+    QTemporaryDir directory;
+    const QString fileName = directory.filePath(QStringLiteral("de.ts"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
+            state.SkipWithError("cannot write the file to replace");
+            return;
+        }
+        file.close();
+        CatalogIoOptions options = writeOptions(state);
+        state.ResumeTiming();
+        if (!saveCatalogFile(
+                catalog, fileName, options, QStringLiteral("ts"), SaveRequest(), nullptr))
+            state.SkipWithError(qPrintable(options.diagnosticText()));
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
 }
 
 // A TS element with count attributes a0="v", a1="v", ... and nothing inside.
@@ -246,15 +291,19 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(
             ("ReadTsFastInMemory/" + name).c_str(), readTsFastInMemory, document)
             ->Unit(benchmark::kMillisecond);
-        // On one thread and on every core.
-        benchmark::RegisterBenchmark(("WriteTs/" + name).c_str(), writeTs, document)
-            ->ArgName("jobs")
-            ->Arg(1)
-            ->Arg(2)
-            ->Arg(4)
-            ->Arg(8)
-            ->Arg(0)
-            ->Unit(benchmark::kMillisecond);
+        using Measure = void (*)(benchmark::State &, const QByteArray &);
+        const std::pair<const char *, Measure> measures[]
+            = { { "WriteTs/", writeTs }, { "SaveTs/", saveTs } };
+        for (const auto &[what, function] : measures) {
+            benchmark::RegisterBenchmark((what + name).c_str(), function, document)
+                ->ArgName("jobs")
+                ->Arg(1)
+                ->Arg(2)
+                ->Arg(4)
+                ->Arg(8)
+                ->Arg(0)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -35,19 +35,39 @@ constexpr size_t LineTextSize = 24;
 
 // A location element: the start tag with the file name when named (and the
 // name is not empty), the line attribute when there is a line text.
+// Appends to out; a plain copy while its capacity lasts, without
+// QByteArray::append's checks for every literal.
+Q_ALWAYS_INLINE void appendBytes(QByteArray &out, const char *bytes, qsizetype size)
+{
+    const qsizetype at = out.size();
+    if (out.capacity() - at < size) {
+        out.append(bytes, size);
+        return;
+    }
+    out.resize(at + size);
+    std::memcpy(out.data() + at, bytes, size_t(size));
+}
+
+template <qsizetype size>
+Q_ALWAYS_INLINE void appendLiteral(QByteArray &out, const char (&literal)[size])
+{
+    appendBytes(out, literal, size - 1);
+}
+
 void appendLocation(
     QByteArray &out, const WrittenName &written, bool named, const char *lineText, size_t length)
 {
     if (named && !written.name.isEmpty())
-        out += written.namedTag;
+        appendBytes(out, written.namedTag.constData(), written.namedTag.size());
     else
-        out.append("        <location", 17);
+        appendLiteral(out, "        <location");
     if (length != 0) {
-        out.append(" line=\"", 7);
-        out.append(lineText, qsizetype(length));
-        out += '"';
+        appendLiteral(out, " line=\"");
+        appendBytes(out, lineText, qsizetype(length));
+        appendLiteral(out, "\"/>\n");
+    } else {
+        appendLiteral(out, "/>\n");
     }
-    out.append("/>\n", 3);
 }
 
 // The line attribute's text of the relative form, "+3" or "-2"; returns its
@@ -90,21 +110,9 @@ private:
     // Notes the failure when it is the piece's first in catalogue order (the
     // first noted for a message stays).
     void noteFailure(const CatalogMessage &message, const QString &failure);
-    // Appends to the buffer; a plain copy while its capacity lasts, without
-    // QByteArray::append's checks for every literal.
-    void appendBytes(const char *bytes, qsizetype size)
-    {
-        const qsizetype at = m_buffer.size();
-        if (m_buffer.capacity() - at < size) {
-            m_buffer.append(bytes, size);
-            return;
-        }
-        m_buffer.resize(at + size);
-        std::memcpy(m_buffer.data() + at, bytes, size_t(size));
-    }
     template <qsizetype size> void append(const char (&literal)[size])
     {
-        appendBytes(literal, size - 1);
+        appendLiteral(m_buffer, literal);
     }
 
     const TsDocumentShape &m_shape;
@@ -510,7 +518,7 @@ WrittenNames::WrittenNames(const QString &outputPath)
 
 const WrittenName &WrittenNames::find(const QString &fileName)
 {
-    Shard &shard = m_shards[qHash(fileName) % ShardCount];
+    Shard &shard = m_shards[shardOf(fileName)];
     const std::lock_guard<std::mutex> lock(shard.mutex);
     const WrittenName *&entry = shard.byFileName[fileName];
     if (!entry) {

@@ -113,6 +113,15 @@ private:
         std::deque<WrittenName> entries;
     };
     static constexpr size_t ShardCount = 64;
+    // The shard of a name, from its last characters (where names of one
+    // directory differ) rather than a second full hash.
+    static size_t shardOf(const QString &fileName)
+    {
+        size_t sum = size_t(fileName.size());
+        for (qsizetype i = qMax<qsizetype>(0, fileName.size() - 12); i < fileName.size(); ++i)
+            sum = sum * 31 + fileName.at(i).unicode();
+        return sum % ShardCount;
+    }
     const QString m_outputPath;
     std::array<Shard, ShardCount> m_shards;
     LineSlots m_slots;
