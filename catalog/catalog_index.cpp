@@ -21,12 +21,6 @@ namespace {
 // all of them for every new occurrence.
 constexpr qsizetype LocationSetThreshold = 16;
 
-const QString &pluralSourceKey()
-{
-    static const QString key = QLatin1String(PluralSourceExtraKey);
-    return key;
-}
-
 // The fields of sameMessage: the comment counts only with a source text.
 size_t identityKey(const CatalogMessage &message)
 {

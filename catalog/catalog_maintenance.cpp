@@ -53,14 +53,13 @@ void keepMessages(MessageCatalog &catalog, const std::function<bool(const Catalo
 // context comments that differ only in their comment are never merged.
 bool sameFourFields(const CatalogMessage &a, const CatalogMessage &b)
 {
-    const QString pluralKey = QLatin1String(PluralSourceExtraKey);
     return a.context() == b.context() && a.sourceText() == b.sourceText()
-        && a.comment() == b.comment() && a.extra(pluralKey) == b.extra(pluralKey);
+        && a.comment() == b.comment() && a.extra(pluralSourceKey()) == b.extra(pluralSourceKey());
 }
 
 size_t fourFieldHash(const CatalogMessage &message)
 {
-    return textHash(message.extra(QLatin1String(PluralSourceExtraKey)),
+    return textHash(message.extra(pluralSourceKey()),
         textHash(message.comment(), textHash(message.sourceText(), textHash(message.context()))));
 }
 

@@ -84,19 +84,26 @@ SourceLocationList CatalogMessage::allLocations() const
     return locations;
 }
 
+const QString &pluralSourceKey()
+{
+    static const QString key = QLatin1String(PluralSourceExtraKey);
+    return key;
+}
+
 bool sameMessage(const CatalogMessage &a, const CatalogMessage &b)
 {
-    const QString pluralKey = QLatin1String(PluralSourceExtraKey);
-    return a.context() == b.context() && a.sourceText() == b.sourceText()
-        && a.extra(pluralKey) == b.extra(pluralKey)
-        && (a.sourceText().isEmpty() || a.comment() == b.comment());
+    if (a.context() != b.context() || a.sourceText() != b.sourceText()
+        || (!a.sourceText().isEmpty() && a.comment() != b.comment()))
+        return false;
+    // Most messages have no extras at all.
+    return (a.extras().isEmpty() && b.extras().isEmpty())
+        || a.extra(pluralSourceKey()) == b.extra(pluralSourceKey());
 }
 
 uint messageHash(const CatalogMessage &message)
 {
     // A fixed seed keeps the value the same from run to run.
     const size_t hash = qHash(message.comment(), 0) ^ qHash(message.sourceText(), 0)
-        ^ qHash(message.context(), 0)
-        ^ qHash(message.extra(QLatin1String(PluralSourceExtraKey)), 0);
+        ^ qHash(message.context(), 0) ^ qHash(message.extra(pluralSourceKey()), 0);
     return uint(hash ^ (hash >> 32));
 }

@@ -38,6 +38,8 @@ using ExtraMap = QMap<QString, QString>;
 
 // The extra key that holds the plural source text; part of the identity.
 inline constexpr char PluralSourceExtraKey[] = "po-msgid_plural";
+// The same key as a QString made once, for the lookups that run per message.
+const QString &pluralSourceKey();
 
 // A plain value: copying copies every field. The primary location lives in
 // fileName/lineNumber; extraLocations holds only the further ones.

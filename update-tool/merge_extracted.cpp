@@ -143,10 +143,10 @@ CatalogMessage adaptedExisting(const CatalogMessage &existingMessage,
     ++counts.added;
     message.setOldSourceText(message.sourceText());
     message.setSourceText(atSamePlace.sourceText());
-    const QString pluralSource = message.extra(QLatin1String(PluralSourceExtraKey));
+    const QString pluralSource = message.extra(pluralSourceKey());
     if (!pluralSource.isEmpty()) {
         message.setExtra(QStringLiteral("po-old_msgid_plural"), pluralSource);
-        message.removeExtra(QLatin1String(PluralSourceExtraKey));
+        message.removeExtra(pluralSourceKey());
     }
     takeExtractedFields(message, atSamePlace);
     return message;
