@@ -161,11 +161,13 @@ FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, Up
 
 } // namespace
 
-std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles)
+std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, int jobs)
 {
     std::vector<TsFileInput> inputs(static_cast<size_t>(tsFiles.size()));
-    for (qsizetype i = 0; i < tsFiles.size(); ++i)
+    for (qsizetype i = 0; i < tsFiles.size(); ++i) {
         inputs[size_t(i)].fileName = tsFiles.at(i);
+        inputs[size_t(i)].writeJobs = tsFiles.size() == 1 ? jobs : 1;
+    }
     return inputs;
 }
 
@@ -178,7 +180,10 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
     WarningBuffer buffer;
     const bool sortByContext = !flags.testFlag(UpdateFlag::NoContextSort);
     input.displayName = QDir::current().relativeFilePath(input.fileName);
-    input.options.setFormatSettings(TsSettings { {}, sortByContext });
+    TsSettings tsSettings;
+    tsSettings.sortByContext = sortByContext;
+    tsSettings.writeJobs = input.writeJobs;
+    input.options.setFormatSettings(tsSettings);
     input.options.setFormatSettings(PoSettings { sortByContext });
     // Taken before the file is read: an edit made while the update runs
     // then shows as a different file when it is to be replaced.

@@ -91,7 +91,7 @@ int runUpdateTool(const QStringList &arguments)
     // scan; the update waits only for the file being read then, and reads
     // the others itself (with one job every file). The reading gets copies,
     // since the scan goes on changing the request.
-    std::vector<TsFileInput> tsInputs = tsFileInputs(tsFiles);
+    std::vector<TsFileInput> tsInputs = tsFileInputs(tsFiles, request.jobs);
     const int jobCount = resolvedJobCount(request.jobs);
     const bool readDuringScan = jobCount > 1 && !tsInputs.empty();
     const int scanJobs = readDuringScan ? jobCount - 1 : request.jobs;
