@@ -292,8 +292,7 @@ bool loadPhpFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &o
         // A catalogue load hands the file over in a QBuffer; its bytes are
         // taken as they are instead of copied (PHP files reach megabytes).
         const auto *buffer = qobject_cast<const QBuffer *>(&device);
-        const QByteArray bytes
-            = buffer && buffer->pos() == 0 ? buffer->data() : device.readAll();
+        const QByteArray bytes = buffer && buffer->pos() == 0 ? buffer->data() : device.readAll();
         QByteArrayView view(bytes);
         // The byte-order mark announces the encoding; it is not part of the text.
         if (view.startsWith("\xEF\xBB\xBF"))
