@@ -276,10 +276,19 @@ void CatalogIndex::buildFileRuns()
 {
     m_files.clear();
     int previousId = -1;
+    // The messages of a file mostly stand together: the file's entry is
+    // looked up again only when the name changes (the pointer stays valid
+    // until the next insertion).
+    const QString *currentName = nullptr;
+    FileRuns *current = nullptr;
     forEachId([&](int id) {
-        FileRuns &file = m_files[m_pool.at(id).fileName()];
-        walkOver(
-            file, id, m_pool.at(id).lineNumber(), file.tailId >= 0 && file.tailId == previousId);
+        const CatalogMessage &message = m_pool.at(id);
+        if (!currentName || message.fileName() != *currentName) {
+            currentName = &message.fileName();
+            current = &m_files[message.fileName()];
+        }
+        FileRuns &file = *current;
+        walkOver(file, id, message.lineNumber(), file.tailId >= 0 && file.tailId == previousId);
         previousId = id;
     });
     m_filesBuilt = true;
