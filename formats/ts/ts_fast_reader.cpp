@@ -55,7 +55,8 @@ struct PieceResult {
     QList<QByteArray> codecs;
     QList<std::pair<QString, QString>> extras;
     QList<CatalogMessage> ownMessages;
-    CatalogMessage *places = nullptr; // instead of ownMessages
+    bool placed = false; // the messages go to places instead of ownMessages
+    CatalogMessage *places = nullptr;
     qsizetype placeCount = 0;
     qsizetype messageCount = 0;
     std::vector<WrittenLocation> locations;
@@ -63,13 +64,13 @@ struct PieceResult {
     // The next message, default-constructed; nullptr when no place is left.
     CatalogMessage *addMessage()
     {
-        if (!places) {
+        if (!placed) {
             ++messageCount;
             return &ownMessages.emplaceBack();
         }
         return messageCount < placeCount ? &places[messageCount++] : nullptr;
     }
-    CatalogMessage &message(qsizetype i) { return places ? places[i] : ownMessages[i]; }
+    CatalogMessage &message(qsizetype i) { return placed ? places[i] : ownMessages[i]; }
 };
 
 // What a successful read gives the catalogue, in the order it is applied.
@@ -515,11 +516,13 @@ bool readPieces(const Scanner &head, const std::vector<const char *> &starts, co
         const qsizetype share = bytes / count + 1;
         runEach(count, jobs, [&](qsizetype i) {
             const qsizetype from = i * share;
-            populatePages(memory + from, qMin(share, bytes - from));
+            if (from < bytes)
+                populatePages(memory + from, qMin(share, bytes - from));
         });
         result.messages.resize(placeCount);
         CatalogMessage *places = result.messages.data();
         for (PieceResult &piece : pieces) {
+            piece.placed = true;
             piece.places = places;
             places += piece.placeCount;
         }
@@ -542,7 +545,7 @@ bool readPieces(const Scanner &head, const std::vector<const char *> &starts, co
             resolveLocations(piece, state, locations);
             result.codecs.append(std::move(piece.codecs));
             result.extras.append(std::move(piece.extras));
-            if (!piece.places)
+            if (!piece.placed)
                 result.messages = std::move(piece.ownMessages);
             placesLeft = placesLeft || piece.messageCount < piece.placeCount;
             piece.locations = {};
