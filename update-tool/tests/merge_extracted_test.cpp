@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 namespace {
 
 CatalogMessage message(const QString &context, const QString &source, MessageState state,
@@ -340,6 +343,70 @@ TEST(MergeExtracted, FileAttributesAndExtrasAreCarriedOver)
     QString report;
     const MessageCatalog merged = mergeExtracted(existing, cartExtracted(), defaults, report);
     EXPECT_EQ(dumpAttributes(merged), dumpAttributes(existing));
+}
+
+// A catalogue large enough that every pass and heuristic runs in many
+// chunks: changed texts at their old places, new and dropped messages,
+// numbers, texts shared by several contexts, plural sources.
+std::pair<MessageCatalog, MessageCatalog> generatedCatalogues()
+{
+    std::mt19937 random(19);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    MessageCatalog existing;
+    MessageCatalog extracted;
+    for (int i = 0; i < 6000; ++i) {
+        const QString context = QStringLiteral("Context%1").arg(pick(40));
+        const QString file = QStringLiteral("src/file%1.php").arg(pick(25));
+        const int line = 1 + pick(400);
+        QString text = pick(4) == 0 ? QStringLiteral("Item %1 of %2").arg(pick(50)).arg(pick(9))
+                                    : QStringLiteral("Text number %1").arg(pick(3000));
+        CatalogMessage old(context, text, QString(), QString(), file, line, QStringList());
+        const int kind = pick(10);
+        if (kind < 6) {
+            old.setTranslation(QStringLiteral("Übersetzung %1").arg(i));
+            old.setType(pick(3) == 0 ? MessageState::Unfinished : MessageState::Finished);
+        } else if (kind == 6) {
+            old.setType(MessageState::Obsolete);
+            old.setTranslation(QStringLiteral("Alt %1").arg(i));
+        }
+        if (pick(50) == 0)
+            old.setExtra(pluralSourceKey(), text + QStringLiteral("s"));
+        existing.addOrMerge(old);
+        const int change = pick(10);
+        if (change == 0)
+            continue; // dropped from the sources
+        CatalogMessage now(context, change == 1 ? text + QStringLiteral("!") : text, QString(),
+            QString(), file, line + pick(3), QStringList());
+        if (change == 2)
+            now.setExtraComment(QStringLiteral("note %1").arg(i));
+        extracted.addOrMerge(now);
+        if (change == 3) {
+            extracted.addOrMerge(CatalogMessage(context, QStringLiteral("New %1").arg(i), QString(),
+                QString(), file, line + 1, QStringList()));
+        }
+    }
+    return { existing, extracted };
+}
+
+TEST(MergeExtracted, EveryThreadCountGivesTheOneThreadMerge)
+{
+    const auto [existing, extracted] = generatedCatalogues();
+    const UpdateFlags flags = defaults | UpdateFlag::Verbose;
+    QString oneReport;
+    MergeCounts oneCounts;
+    const MessageCatalog one = mergeExtracted(existing, extracted, flags, oneReport, &oneCounts, 1);
+    ASSERT_GT(oneCounts.similar, 0);
+    ASSERT_GT(oneCounts.sameText + oneCounts.number, 0);
+    for (const int jobs : { 2, 7, 0 }) {
+        QString report;
+        MergeCounts counts;
+        const MessageCatalog merged
+            = mergeExtracted(existing, extracted, flags, report, &counts, jobs);
+        EXPECT_EQ(dumpMessages(merged), dumpMessages(one)) << jobs;
+        EXPECT_EQ(report, oneReport) << jobs;
+        EXPECT_EQ(counts.changed, oneCounts.changed) << jobs;
+        EXPECT_EQ(counts.moved, oneCounts.moved) << jobs;
+    }
 }
 
 } // namespace
