@@ -248,7 +248,8 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     MergeCounts counts;
     QList<CatalogMessage> mergedMessages(existingMessages.size());
     CatalogMessage *const mergedSlots = mergedMessages.data();
-    std::vector<char> byLookup(size_t(existingMessages.size()), 0);
+    // Bytes, not the bits of a std::vector<bool>: threads write neighbours.
+    std::vector<unsigned char> byLookup(size_t(existingMessages.size()), 0);
     // The similar-text test looks the messages that lookups miss up by
     // location; that index is built beside the lookups.
     std::function<void()> buildLocationIndex;
@@ -270,7 +271,7 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     merged.setMessages(mergedMessages);
 
     // Pass 2: the extracted messages that pass 1 does not hold yet.
-    std::vector<char> covered(size_t(extractedMessages.size()), 0);
+    std::vector<unsigned char> covered(size_t(extractedMessages.size()), 0);
     runInChunks(extractedMessages.size(), jobs, counts, [&](qsizetype i, MergeCounts &) {
         covered[size_t(i)] = coveredByExisting(extractedMessages.at(i), taken[size_t(i)], existing);
     });

@@ -98,7 +98,7 @@ int sameTextHeuristic(MessageCatalog &catalog, int jobs)
 
     // Which translated messages share a wanted text is found on all
     // threads, while the lookup index that storing uses is built beside.
-    std::vector<char> serves(size_t(all.size()), 0);
+    std::vector<unsigned char> serves(size_t(all.size()), 0);
     runChunks(
         all.size(), jobs, 512,
         [&](qsizetype, qsizetype from, qsizetype to) {
