@@ -6,6 +6,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/context_groups.h"
 #include "catalog/message_catalog.h"
+#include "catalog/written_file_name.h"
 #include "formats/po/po_mapping.h"
 #include "formats/po/po_settings.h"
 #include "formats/po/po_text.h"
@@ -191,8 +192,7 @@ const WrittenName &PoDocumentWriter::writtenFileName(const QString &fileName)
     auto it = m_writtenNames.constFind(fileName);
     if (it == m_writtenNames.cend()) {
         WrittenName written;
-        written.name = m_options.outputDir.relativeFilePath(fileName);
-        written.name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        written.name = ::writtenFileName(m_options.outputDir, fileName);
         m_textsFit &= appendUtf8(written.utf8, written.name);
         written.fits = fitsReferenceName(written.name);
         it = m_writtenNames.insert(fileName, written);

@@ -7,6 +7,7 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/text_codec.h"
+#include "catalog/written_file_name.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QTextCodec>
@@ -523,8 +524,7 @@ const WrittenName &WrittenNames::find(const QString &fileName)
     const WrittenName *&entry = shard.byFileName[fileName];
     if (!entry) {
         // A QDir of its own: a shared one caches what it resolves.
-        QString name = QDir(m_outputPath).relativeFilePath(fileName);
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString name = writtenFileName(QDir(m_outputPath), fileName);
         WrittenName &written = shard.entries.emplace_back();
         written.failure = plainTextFailure("file name", name);
         written.namedTag = "        <location filename=\"";

@@ -72,6 +72,21 @@ TEST(PoRoundTrip, WrittenFileReadsBackToTheSameFile)
     }
 }
 
+// A location that names a directory above the written file, the root say,
+// must not gain or lose a trailing slash on its way back (found by fuzzing).
+TEST(PoRoundTrip, LocationNamingADirectoryReadsBackAsWritten)
+{
+    for (const char *name : { "/", "/p/", "/p" }) {
+        MessageCatalog catalog;
+        catalog.append(CatalogMessage(QStringLiteral("C"), QStringLiteral("Text"), QString(),
+            QString(), QString::fromLatin1(name), 3, QStringList()));
+        const QByteArray po = writePo(catalog);
+        EXPECT_EQ(writePo(read(readPoFile, po)).toStdString(), po.toStdString()) << name;
+        const QByteArray ts = writeTs(catalog);
+        EXPECT_EQ(writeTs(read(readTsFile, ts)).toStdString(), ts.toStdString()) << name;
+    }
+}
+
 TEST(PoRoundTrip, PoFileHoldsWhatTsFileHolds)
 {
     for (unsigned seed = 1; seed <= 300; ++seed) {
