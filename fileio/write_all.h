@@ -8,8 +8,9 @@
 
 class QIODevice;
 
-// Writes all bytes to the descriptor, retrying short and interrupted writes.
-// False with errno set by the write that failed.
+// Writes all bytes to the descriptor in steps of at most 256 KiB, retrying
+// short and interrupted writes. False with errno set by the write that
+// failed.
 bool writeAll(int descriptor, const char *data, qint64 length);
 
 // The same for a device that savers write to: a short write is not yet a
