@@ -84,6 +84,13 @@ bool loadExisting(const QString &fileName, const QString &displayName, MessageCa
     return true;
 }
 
+// The threads that the merge and the writer of one file may use: a lone
+// file all of them; several files, which are updated a thread each, one.
+int jobsOfEachFile(qsizetype fileCount, int jobs)
+{
+    return fileCount == 1 ? jobs : 1;
+}
+
 void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
 {
     if (flags.testFlag(UpdateFlag::LocationsNone))
@@ -166,7 +173,7 @@ std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, int jobs)
     std::vector<TsFileInput> inputs(static_cast<size_t>(tsFiles.size()));
     for (qsizetype i = 0; i < tsFiles.size(); ++i) {
         inputs[size_t(i)].fileName = tsFiles.at(i);
-        inputs[size_t(i)].writeJobs = tsFiles.size() == 1 ? jobs : 1;
+        inputs[size_t(i)].writeJobs = jobsOfEachFile(tsFiles.size(), jobs);
     }
     return inputs;
 }
@@ -214,8 +221,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     // built first, so that the merges only read it.
     const qsizetype count = qsizetype(inputs.size());
     std::vector<FileResult> results(static_cast<size_t>(count));
-    // One file merges on every thread; several files take a thread each.
-    const int mergeJobs = count == 1 ? jobs : 1;
+    const int mergeJobs = jobsOfEachFile(count, jobs);
     if (count > 1) {
         extracted.prepareLookups();
         extracted.prepareLocationLookups();
