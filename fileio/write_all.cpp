@@ -2,6 +2,8 @@
 // The write loops of write_all.h.
 #include "fileio/write_all.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QIODevice>
 
 #include <cerrno>
@@ -46,4 +48,14 @@ bool writeAllToDevice(QIODevice &device, const char *data, qint64 length)
         length -= written;
     }
     return true;
+}
+
+bool deliverDocument(QIODevice &device, const QByteArray &document)
+{
+    auto *buffer = qobject_cast<QBuffer *>(&device);
+    if (buffer && buffer->isWritable() && buffer->pos() == 0 && buffer->buffer().isEmpty()) {
+        buffer->buffer() = document;
+        return buffer->seek(document.size());
+    }
+    return writeAllToDevice(device, document.constData(), document.size());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -153,4 +154,20 @@ void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
         const qsizetype chunk = item - first;
         work(chunk, count * chunk / chunks, count * (chunk + 1) / chunks);
     });
+}
+
+QByteArray joinParts(const std::vector<QByteArray> &parts, int jobs)
+{
+    if (parts.size() == 1)
+        return parts.front();
+    std::vector<qsizetype> offsets(parts.size() + 1, 0);
+    for (size_t i = 0; i < parts.size(); ++i)
+        offsets[i + 1] = offsets[i] + parts[i].size();
+    QByteArray joined(offsets.back(), Qt::Uninitialized);
+    char *const start = joined.data();
+    runEach(qsizetype(parts.size()), jobs, [&](qsizetype i) {
+        const QByteArray &part = parts[size_t(i)];
+        std::memcpy(start + offsets[size_t(i)], part.constData(), size_t(part.size()));
+    });
+    return joined;
 }

@@ -10,9 +10,11 @@
 // core.
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 // The number of threads that jobs asks for: itself when positive, else the
 // number of cores (at least 1).
@@ -47,6 +49,11 @@ qsizetype chunkCount(qsizetype count, int jobs, qsizetype leastChunk);
 void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
     const std::function<void(qsizetype, qsizetype, qsizetype)> &work,
     const std::function<void()> &alongside = {});
+
+// The parts one after the other in one buffer, copied on up to jobs
+// threads: the pages of a fresh buffer of megabytes cost more than the
+// copy. One part is returned as it is.
+QByteArray joinParts(const std::vector<QByteArray> &parts, int jobs);
 
 // Replaces each value by a default one, on up to jobs threads at once:
 // freeing the many small blocks of a large catalogue takes tens of

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // PHM writer: one pass over the catalogue selects the messages, encodes
-// their texts and computes their hashes; one pass over the sorted selection
-// writes the file.
+// their texts and computes their hashes; the sorted selection is written in
+// runs of whole buckets on several threads, joined in order.
 //
 // The buckets come in hash order, which visits the catalogue in random
 // order. The texts are therefore encoded into one compact arena in
@@ -12,6 +12,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
+#include "fileio/write_all.h"
 #include "formats/phm/compiled_message_selection.h"
 #include "formats/phm/phm_settings.h"
 #include "formats/phm/php_serialize_writer.h"
@@ -261,34 +262,57 @@ bool savePhmFile(const MessageCatalog &catalog, QIODevice &device, CatalogIoOpti
     Selection selection;
     const PhmSettings settings = options.formatSettings<PhmSettings>();
     selectMessages(catalog.messages(), settings.skipUnfinished, settings.jobs, selection);
-
-    SerializeWriter writer(device);
-    writer.beginArray(2);
-    writer.writeString(u"contexts");
-    writer.beginArray(selection.contexts.size());
-    for (int j = 0; j < selection.contexts.size(); ++j) {
-        writer.writeInteger(j);
-        writer.writeString(selection.contexts.at(j));
-    }
-    writer.endArray();
-
-    writer.writeString(u"messages");
     const std::vector<quint64> &order = selection.order;
-    writer.beginArray(distinctHashCount(order));
-    for (size_t begin = 0; begin < order.size();) {
-        size_t end = begin + 1;
-        while (end < order.size() && (order[end] >> 32) == (order[begin] >> 32))
-            ++end;
-        writer.writeInteger(selection.messages[order[begin] & 0xFFFFFFFFu].hash);
-        writeBucket(writer, selection, begin, end);
-        begin = end;
+
+    // The file in parts: the head, the buckets in runs written on several
+    // threads, the end; joined in order.
+    std::vector<QByteArray> parts;
+    SerializeWriter head;
+    head.beginArray(2);
+    head.writeString(u"contexts");
+    head.beginArray(selection.contexts.size());
+    for (int j = 0; j < selection.contexts.size(); ++j) {
+        head.writeInteger(j);
+        head.writeString(selection.contexts.at(j));
     }
-    writer.endArray();
-    writer.endArray();
+    head.endArray();
+    head.writeString(u"messages");
+    head.beginArray(distinctHashCount(order));
+    parts.push_back(head.takeBytes());
+
+    // A run starts where a bucket starts, so that each bucket is in one run.
+    const auto bucketStart = [&order](size_t i) {
+        while (i > 0 && i < order.size() && (order[i] >> 32) == (order[i - 1] >> 32))
+            ++i;
+        return i;
+    };
+    const qsizetype runs = chunkCount(qsizetype(order.size()), settings.jobs, 8192);
+    parts.resize(size_t(1 + runs));
+    runChunks(qsizetype(order.size()), settings.jobs, 8192,
+        [&](qsizetype run, qsizetype from, qsizetype to) {
+            SerializeWriter writer;
+            const size_t end = bucketStart(size_t(to));
+            for (size_t begin = bucketStart(size_t(from)); begin < end;) {
+                size_t last = begin + 1;
+                while (last < end && (order[last] >> 32) == (order[begin] >> 32))
+                    ++last;
+                writer.writeInteger(selection.messages[order[begin] & 0xFFFFFFFFu].hash);
+                writeBucket(writer, selection, begin, last);
+                begin = last;
+            }
+            parts[size_t(1 + run)] = writer.takeBytes();
+        });
+
+    SerializeWriter end;
+    end.endArray();
+    end.endArray();
+    parts.push_back(end.takeBytes());
+    QByteArray document = joinParts(parts, settings.jobs);
+    parts.clear();
 
     // Write errors are not ignored: a half-written file must not be taken for
     // a good one, so the caller can keep the previous file.
-    if (!writer.finish())
+    if (!deliverDocument(device, document))
         return false;
 
     reportCompiledMessages(selection.counts, options);

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-// SerializeWriter: streams values in PHP's serialize() notation to a device.
+// SerializeWriter: collects values in PHP's serialize() notation.
 //
 // The notation has four forms, written without any white space between them:
 //   array    a:<count>:{<key><value>...}
 //   integer  i:<decimal>;
 //   string   s:<UTF-8 byte length>:"<UTF-8 bytes, nothing escaped>";
 //   null     N;
-// Output is collected in a large chunk and handed to the device a chunk at a
-// time, so a whole file is written in one pass with few device calls. The
-// writer stops writing after the first refused write and reports it from
-// finish(); the device keeps its own error state for the caller.
+// The bytes are collected in memory and taken out whole (takeBytes()), so
+// that the parts of one file can be written on several threads and joined.
 #pragma once
 
 #include <QByteArray>
@@ -18,13 +16,11 @@
 
 #include <charconv>
 #include <cstring>
-#include <memory>
-
-class QIODevice;
+#include <utility>
 
 class SerializeWriter {
 public:
-    explicit SerializeWriter(QIODevice &device);
+    SerializeWriter();
     SerializeWriter(const SerializeWriter &) = delete;
     SerializeWriter &operator=(const SerializeWriter &) = delete;
 
@@ -49,11 +45,7 @@ public:
     // Text that is already UTF-8.
     void writeUtf8String(const char *bytes, qsizetype length)
     {
-        if (length >= directWriteSize) {
-            writeLongUtf8String(bytes, length);
-            return;
-        }
-        // The whole string in one piece of the chunk.
+        // The whole string in one piece of the buffer.
         char *p = room(maximumDecimalSize + 6 + length);
         p = put(p, "s:", 2);
         p = putDecimal(p, length);
@@ -63,28 +55,25 @@ public:
     }
     void writeNull() { used(put(room(2), "N;", 2)); }
 
-    // Hands the rest of the chunk to the device. False when the device
-    // refused a write (what followed the refused write was dropped).
-    bool finish();
+    // What was written; the writer starts empty again.
+    QByteArray takeBytes()
+    {
+        m_bytes.resize(m_used);
+        m_used = 0;
+        return std::exchange(m_bytes, QByteArray());
+    }
 
 private:
-    // Large enough that a file of 100,000 messages needs only a few dozen
-    // device writes, small enough not to matter next to the catalogue
-    // itself.
-    static constexpr qsizetype chunkSize = qsizetype(256) * 1024;
-    // Longer byte runs go to the device directly instead of through the chunk.
-    static constexpr qsizetype directWriteSize = chunkSize / 4;
     static constexpr qsizetype maximumDecimalSize = 20; // "-9223372036854775808"
 
-    // Where the next length bytes go, with room for all of them in the
-    // chunk (handed to the device first when it is too full).
+    // Where the next length bytes go, with room for all of them.
     char *room(qsizetype length)
     {
-        if (m_used + length > chunkSize)
-            flush();
-        return m_chunk.get() + m_used;
+        if (m_used + length > m_bytes.size())
+            grow(length);
+        return m_bytes.data() + m_used;
     }
-    void used(char *end) { m_used = end - m_chunk.get(); }
+    void used(char *end) { m_used = end - m_bytes.data(); }
     static char *put(char *p, const char *bytes, qsizetype length)
     {
         std::memcpy(p, bytes, size_t(length));
@@ -94,14 +83,11 @@ private:
     {
         return std::to_chars(p, p + maximumDecimalSize, value).ptr;
     }
-    void writeLongUtf8String(const char *bytes, qsizetype length);
-    void flush();
-    void writeToDevice(const char *bytes, qsizetype length);
+    void grow(qsizetype length);
 
-    QIODevice &m_device;
-    std::unique_ptr<char[]> m_chunk;
+    // Only the bytes before m_used are written; the rest is room.
+    QByteArray m_bytes;
     qsizetype m_used = 0;
     QByteArray m_utf8;
     QStringEncoder m_encoder;
-    bool m_failed = false;
 };

@@ -15,7 +15,6 @@
 #include "formats/ts/ts_settings.h"
 #include "parallel/parallel_work.h"
 
-#include <QBuffer>
 #include <QIODevice>
 
 #include <cstring>
@@ -180,20 +179,6 @@ QByteArray DocumentJoin::document(int jobs)
     return document;
 }
 
-// A QBuffer at the start of an empty buffer (what a save gives the writer)
-// takes the document as it is, without a copy. Any other device gets it
-// written; a short write is retried with the rest, so a file that reaches a
-// limit takes what fits and only the next write fails with the reason.
-bool deliver(QIODevice &device, const QByteArray &document)
-{
-    auto *buffer = qobject_cast<QBuffer *>(&device);
-    if (buffer && buffer->isWritable() && buffer->pos() == 0 && buffer->buffer().isEmpty()) {
-        buffer->buffer() = document;
-        return buffer->seek(document.size());
-    }
-    return writeAllToDevice(device, document.constData(), document.size());
-}
-
 } // namespace
 
 bool writeTsFile(
@@ -238,7 +223,7 @@ bool writeTsFile(
         return false;
     }
     options.diagnostics += join.diagnostics;
-    if (!deliver(device, join.document(jobs))) {
+    if (!deliverDocument(device, join.document(jobs))) {
         options.addDiagnostic(QStringLiteral("Cannot write TS file: %1").arg(device.errorString()));
         return false;
     }

@@ -192,8 +192,9 @@ TEST(PhmWriter, MessageHash)
     }
 }
 
-// The messages are selected in runs on several threads; the file is the
-// one a single thread writes, contexts numbered in the catalogue's order.
+// The messages are selected and the buckets written in runs on several
+// threads; the file is the one a single thread writes, contexts numbered in
+// the catalogue's order.
 TEST(PhmWriterThreads, AnyNumberOfThreadsWritesTheSameFile)
 {
     MessageCatalog catalog;
@@ -206,6 +207,11 @@ TEST(PhmWriterThreads, AnyNumberOfThreadsWritesTheSameFile)
             { i % 13 == 0 ? QString() : QStringLiteral("T %1").arg(i) });
         message.setType(MessageState(i % 3));
         catalog.append(message);
+    }
+    // One bucket longer than a run of the writer (runs are at least 8192
+    // messages), so that runs start inside it.
+    for (int i = 0; i < 20000; ++i) {
+        catalog.append(message(finished, "Same", "Text", "", { QStringLiteral("T %1").arg(i) }));
     }
     const auto bytesWith = [&catalog](int jobs, bool skipUnfinished) {
         CatalogIoOptions options;
