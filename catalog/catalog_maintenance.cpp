@@ -13,6 +13,7 @@
 #include "catalog/plural_rules.h"
 #include "catalog/text_hash.h"
 #include "catalog/warning_channel.h"
+#include "parallel/parallel_work.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -67,9 +68,17 @@ size_t fourFieldHash(const CatalogMessage &message)
 // fields, or -1 for a first occurrence. An open-addressing table of hashes and
 // positions into the list itself: no key is copied, and 16 bytes a slot touch
 // far less memory than a hash of copied strings on catalogues of 10^5 messages.
-std::vector<int> firstOccurrences(const QList<CatalogMessage> &messages, bool *anyDuplicate)
+// The hashes, which read every message's strings, are worked out first on up
+// to jobs threads; the table is filled in order.
+std::vector<int> firstOccurrences(
+    const QList<CatalogMessage> &messages, int jobs, bool *anyDuplicate)
 {
     const int count = int(messages.size());
+    std::vector<size_t> hashes(static_cast<size_t>(count));
+    runChunks(count, jobs, 4096, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            hashes[size_t(i)] = fourFieldHash(messages.at(i));
+    });
     std::vector<int> firstOf(count, -1);
     *anyDuplicate = false;
     size_t capacity = 16;
@@ -82,12 +91,11 @@ std::vector<int> firstOccurrences(const QList<CatalogMessage> &messages, bool *a
     std::vector<Slot> table(capacity);
     const size_t mask = capacity - 1;
     for (int i = 0; i < count; ++i) {
-        const CatalogMessage &message = messages.at(i);
-        const size_t hash = fourFieldHash(message);
+        const size_t hash = hashes[size_t(i)];
         size_t index = hash & mask;
         while (table[index].position >= 0) {
             const Slot &slot = table[index];
-            if (slot.hash == hash && sameFourFields(messages.at(slot.position), message)) {
+            if (slot.hash == hash && sameFourFields(messages.at(slot.position), messages.at(i))) {
                 firstOf[i] = slot.position;
                 *anyDuplicate = true;
                 break;
@@ -123,12 +131,12 @@ void MessageCatalog::dropIdenticalTranslations()
     });
 }
 
-DuplicateSet MessageCatalog::collapseDuplicates(QList<DroppedTranslation> *dropped)
+DuplicateSet MessageCatalog::collapseDuplicates(QList<DroppedTranslation> *dropped, int jobs)
 {
     const QList<CatalogMessage> &current = messages();
     const int count = int(current.size());
     bool anyDuplicate = false;
-    const std::vector<int> firstOf = firstOccurrences(current, &anyDuplicate);
+    const std::vector<int> firstOf = firstOccurrences(current, jobs, &anyDuplicate);
     if (!anyDuplicate)
         return DuplicateSet();
 

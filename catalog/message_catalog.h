@@ -122,8 +122,9 @@ public:
     // Removes later duplicates, keeping the first occurrence (which may take
     // over their translations); returns the messages that had duplicates.
     // When dropped is given, a removed duplicate whose translation differs
-    // from the one kept is appended to it, in catalogue order.
-    DuplicateSet collapseDuplicates(QList<DroppedTranslation> *dropped = nullptr);
+    // from the one kept is appended to it, in catalogue order. The messages
+    // are compared on up to jobs threads (-jobs' count).
+    DuplicateSet collapseDuplicates(QList<DroppedTranslation> *dropped = nullptr, int jobs = 1);
     static void warnDuplicates(
         const QString &fileName, const DuplicateSet &duplicates, bool verbose);
     // Makes every relative location file name absolute against the directory;

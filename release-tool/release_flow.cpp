@@ -29,14 +29,14 @@ bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, int read
 }
 
 void cleanForRelease(
-    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings)
+    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings, int jobs)
 {
     // A check updates nothing, so it prints no progress.
     const bool progress = settings.verbose && !settings.checkOnly;
     {
         // The set points into the catalogue, so it is used up before the
         // catalogue changes again.
-        const DuplicateSet duplicates = catalog.collapseDuplicates();
+        const DuplicateSet duplicates = catalog.collapseDuplicates(nullptr, jobs);
         MessageCatalog::warnDuplicates(outputName, duplicates, settings.verbose);
     }
     if (progress)
@@ -53,7 +53,7 @@ void cleanForRelease(
 bool releaseCatalog(
     MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
 {
-    cleanForRelease(catalog, output.phmFileName, settings);
+    cleanForRelease(catalog, output.phmFileName, settings, releaseThreadCount(settings));
     return saveReleaseOutput(catalog, output, settings);
 }
 
@@ -79,7 +79,7 @@ bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings,
     MessageCatalog catalog;
     if (!loadReleaseInput(catalog, output.inputs.first(), readJobs))
         return false;
-    cleanForRelease(catalog, output.phmFileName, settings);
+    cleanForRelease(catalog, output.phmFileName, settings, readJobs);
     return prepareReleaseOutput(catalog, output, settings, readJobs, prepared);
 }
 

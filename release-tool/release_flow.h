@@ -22,9 +22,10 @@ class MessageCatalog;
 bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, int readJobs);
 
 // Drops duplicates (and warns about them) and optionally translations equal
-// to their source text, with the progress lines (none with -check).
+// to their source text, with the progress lines (none with -check), on up
+// to jobs threads.
 void cleanForRelease(
-    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings);
+    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings, int jobs);
 
 // Cleans the catalogue as above and saves the catalogue to the output's files
 // (saveReleaseOutput). On failure prints "phrasebake error: cannot save ..."
