@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The number of threads that jobs asks for: itself when positive, else the
@@ -62,4 +63,34 @@ template <typename... Values> void releaseTogether(int jobs, Values &...values)
 {
     const std::function<void()> releases[] = { [&values] { values = Values(); }... };
     runEach(qsizetype(sizeof...(Values)), jobs, [&releases](qsizetype i) { releases[i](); });
+}
+
+// What becomes of a run's large values at its end: freed, as a caller that
+// goes on needs, or left to the end of the process, for a program's main:
+// the system takes the whole heap back at once, where freeing a large
+// catalogue block by block takes tens of milliseconds.
+enum class RunEnd { FreeValues, LeaveToExit };
+
+// Builds that look for leaks at exit free what a run leaves to the exit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool leaksCheckedAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool leaksCheckedAtExit = true;
+#else
+constexpr bool leaksCheckedAtExit = false;
+#endif
+#else
+constexpr bool leaksCheckedAtExit = false;
+#endif
+
+// releaseTogether, or with RunEnd::LeaveToExit each value moved into a block
+// that is never freed; the values are default ones afterwards either way.
+template <typename... Values> void releaseAtEnd(RunEnd end, int jobs, Values &...values)
+{
+    if (end == RunEnd::LeaveToExit && !leaksCheckedAtExit) {
+        (static_cast<void>(new Values(std::exchange(values, Values()))), ...);
+        return;
+    }
+    releaseTogether(jobs, values...);
 }

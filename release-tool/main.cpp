@@ -18,5 +18,5 @@ int main(int argc, char *argv[])
     QStringList arguments;
     if (!readProgramArguments(argc, argv, "phrasebake", &arguments))
         return 1;
-    return runRelease(arguments);
+    return runRelease(arguments, RunEnd::LeaveToExit);
 }

@@ -74,13 +74,15 @@ struct PerFileRelease {
 };
 
 bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings, int readJobs,
-    PreparedRelease *prepared)
+    RunEnd end, PreparedRelease *prepared)
 {
     MessageCatalog catalog;
     if (!loadReleaseInput(catalog, output.inputs.first(), readJobs))
         return false;
     cleanForRelease(catalog, output.phmFileName, settings, readJobs);
-    return prepareReleaseOutput(catalog, output, settings, readJobs, prepared);
+    const bool ready = prepareReleaseOutput(catalog, output, settings, readJobs, prepared);
+    releaseAtEnd(end, readJobs, catalog);
+    return ready;
 }
 
 // The per-file mode: the files are read and compiled on several threads,
@@ -88,8 +90,11 @@ bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings,
 // are those of one file after the other. A real run ends at the first
 // failure, a check goes on to report every file.
 int releasePerFile(
-    const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings, int threads)
+    const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings, int threads, RunEnd end)
 {
+    // Only a lone file's catalogue may be left to the end: the catalogues
+    // of several files would add up.
+    const RunEnd endOfEach = outputs.size() == 1 ? end : RunEnd::FreeValues;
     std::vector<PerFileRelease> items(size_t(outputs.size()));
     // The threads that the files do not take read the large files in pieces.
     const int readJobs = qMax(1, threads / int(qMin(outputs.size(), qsizetype(threads))));
@@ -99,7 +104,8 @@ int releasePerFile(
         [&](qsizetype i) {
             PerFileRelease &item = items[size_t(i)];
             WarningBuffer printed;
-            item.prepared = prepareTsFile(outputs.at(i), settings, readJobs, &item.files);
+            item.prepared
+                = prepareTsFile(outputs.at(i), settings, readJobs, endOfEach, &item.files);
             item.printed = printed.takeText();
         },
         [&](qsizetype i) {
@@ -116,7 +122,7 @@ int releasePerFile(
 
 } // namespace
 
-int runRelease(const QStringList &arguments)
+int runRelease(const QStringList &arguments, RunEnd end)
 {
     ReleaseSettings settings;
     switch (parseReleaseArguments(arguments, &settings)) {
@@ -148,7 +154,8 @@ int runRelease(const QStringList &arguments)
     if (settings.phmOutputName.isEmpty())
         // A file written twice is written one after the other, so that the
         // second finds the first's bytes and leaves the file alone.
-        return releasePerFile(outputs, settings, sharedFiles ? 1 : releaseThreadCount(settings));
+        return releasePerFile(
+            outputs, settings, sharedFiles ? 1 : releaseThreadCount(settings), end);
     MessageCatalog combinedCatalog;
     bool loaded = true;
     const int readJobs = releaseThreadCount(settings);
@@ -158,5 +165,7 @@ int runRelease(const QStringList &arguments)
         if (!loaded && !settings.checkOnly)
             return 1;
     }
-    return loaded && releaseCatalog(combinedCatalog, outputs.first(), settings) ? 0 : 1;
+    const bool released = loaded && releaseCatalog(combinedCatalog, outputs.first(), settings);
+    releaseAtEnd(end, readJobs, combinedCatalog);
+    return released ? 0 : 1;
 }

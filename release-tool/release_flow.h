@@ -7,6 +7,7 @@
 // ends the run; PHM files written before it stay.
 #pragma once
 
+#include "parallel/parallel_work.h"
 #include "release-tool/release_options.h"
 #include "release-tool/release_outputs.h"
 
@@ -43,4 +44,6 @@ bool releaseCatalog(
 // -jobs threads and replaced in argument order, so that files, messages and
 // their order are the same for any number of threads. With -check every
 // file is compiled and none written; status 0 when all of them compiled.
-int runRelease(const QStringList &arguments);
+// end says what becomes of the catalogues read (main leaves them to the
+// exit).
+int runRelease(const QStringList &arguments, RunEnd end = RunEnd::FreeValues);

@@ -16,5 +16,5 @@ int main(int argc, char **argv)
     QStringList arguments;
     if (!readProgramArguments(argc, argv, "phrasegrab", &arguments))
         return 1;
-    return runUpdateTool(arguments.mid(1));
+    return runUpdateTool(arguments.mid(1), RunEnd::LeaveToExit);
 }

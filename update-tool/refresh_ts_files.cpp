@@ -213,7 +213,7 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
 
 bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange, int jobs, ReadClaims *claims)
+    bool *anyWouldChange, int jobs, ReadClaims *claims, RunEnd end)
 {
     // Each file on the next free thread, what it prints kept aside and
     // printed here in file order, so that the output is that of one thread.
@@ -241,7 +241,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
         // Freeing catalogues of this size takes as long as parts of the
         // merge; a lone file lets go of its three on several threads.
         if (count == 1)
-            releaseTogether(jobs, merged, input.catalog, extracted);
+            releaseAtEnd(end, jobs, merged, input.catalog, extracted);
         // What reading the file printed comes first, as when it is read
         // just before its merge.
         QByteArray printed = input.printed + buffer.takeText();
@@ -255,7 +255,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     };
     const int threadCount = resolvedJobCount(jobs);
     runInOrder(count, threadCount, threadCount, produce, consume, false);
-    extracted = MessageCatalog();
+    releaseAtEnd(end, 1, extracted);
 
     bool allRefreshed = true;
     for (const FileResult &result : results) {

@@ -9,6 +9,7 @@
 
 #include "catalog/catalog_file_save.h"
 #include "catalog/message_catalog.h"
+#include "parallel/parallel_work.h"
 #include "update-tool/read_claims.h"
 #include "update-tool/update_flags.h"
 
@@ -59,7 +60,9 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
 // file on one thread; what each prints comes out in file order, byte for byte
 // what one thread would print. The extracted catalogue is used up as well:
 // it is left empty. With claims, another thread may still be reading some of
-// the files: each file is read by whoever claims it first.
+// the files: each file is read by whoever claims it first. end says what
+// becomes of the catalogues of a lone file and of the extracted one.
 bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange = nullptr, int jobs = 0, ReadClaims *claims = nullptr);
+    bool *anyWouldChange = nullptr, int jobs = 0, ReadClaims *claims = nullptr,
+    RunEnd end = RunEnd::FreeValues);

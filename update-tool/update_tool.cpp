@@ -68,7 +68,7 @@ bool dropUnnameableSources(QList<SourcePair> &pairs)
 
 } // namespace
 
-int runUpdateTool(const QStringList &arguments)
+int runUpdateTool(const QStringList &arguments, RunEnd end)
 {
     UpdateRequest request;
     switch (readCommandLine(arguments, request)) {
@@ -147,10 +147,10 @@ int runUpdateTool(const QStringList &arguments)
     bool wouldChange = false;
     if (!tsFiles.isEmpty())
         refreshed = refreshTsFiles(extracted, tsInputs, request.sourceLanguage,
-            request.targetLanguage, request.flags, &wouldChange, updateJobs, &claims);
+            request.targetLanguage, request.flags, &wouldChange, updateJobs, &claims, end);
     if (reading.joinable())
         reading.join();
-    releaseTogether(request.jobs, pairs, request.sourceFiles);
+    releaseAtEnd(end, request.jobs, pairs, request.sourceFiles);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;
