@@ -10,11 +10,28 @@ CatalogMessage::CatalogMessage(const QString &context, const QString &sourceText
     : m_context(context)
     , m_sourceText(sourceText)
     , m_comment(comment)
-    , m_userData(userData)
     , m_translations(translations)
     , m_fileName(fileName)
     , m_lineNumber(lineNumber)
 {
+    setUserData(userData);
+}
+
+void CatalogMessage::setRare(QString RareFields::*field, const QString &value)
+{
+    if (!m_rare) {
+        if (value.isEmpty())
+            return;
+        m_rare = new RareFields;
+    }
+    // data() copies a block that other messages share first.
+    m_rare.data()->*field = value;
+}
+
+const QString &CatalogMessage::emptyText()
+{
+    static const QString empty;
+    return empty;
 }
 
 QString CatalogMessage::translation() const

@@ -7,6 +7,8 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QMap>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 
@@ -41,7 +43,8 @@ inline constexpr char PluralSourceExtraKey[] = "po-msgid_plural";
 // The same key as a QString made once, for the lookups that run per message.
 const QString &pluralSourceKey();
 
-// A plain value: copying copies every field. The primary location lives in
+// A plain value: copying copies every field (the rare ones share a block
+// until changed). The primary location lives in
 // fileName/lineNumber; extraLocations holds only the further ones.
 class CatalogMessage {
 public:
@@ -50,26 +53,29 @@ public:
         const QString &userData, const QString &fileName, int lineNumber,
         const QStringList &translations);
 
-    const QString &id() const { return m_id; }
-    void setId(const QString &value) { m_id = value; }
+    const QString &id() const { return rare(&RareFields::id); }
+    void setId(const QString &value) { setRare(&RareFields::id, value); }
     const QString &context() const { return m_context; }
     void setContext(const QString &value) { m_context = value; }
     const QString &sourceText() const { return m_sourceText; }
     void setSourceText(const QString &value) { m_sourceText = value; }
-    const QString &oldSourceText() const { return m_oldSourceText; }
-    void setOldSourceText(const QString &value) { m_oldSourceText = value; }
+    const QString &oldSourceText() const { return rare(&RareFields::oldSourceText); }
+    void setOldSourceText(const QString &value) { setRare(&RareFields::oldSourceText, value); }
     const QString &comment() const { return m_comment; }
     void setComment(const QString &value) { m_comment = value; }
-    const QString &oldComment() const { return m_oldComment; }
-    void setOldComment(const QString &value) { m_oldComment = value; }
-    const QString &userData() const { return m_userData; }
-    void setUserData(const QString &value) { m_userData = value; }
+    const QString &oldComment() const { return rare(&RareFields::oldComment); }
+    void setOldComment(const QString &value) { setRare(&RareFields::oldComment, value); }
+    const QString &userData() const { return rare(&RareFields::userData); }
+    void setUserData(const QString &value) { setRare(&RareFields::userData, value); }
     const ExtraMap &extras() const { return m_extras; }
     void setExtras(const ExtraMap &value) { m_extras = value; }
-    const QString &extraComment() const { return m_extraComment; }
-    void setExtraComment(const QString &value) { m_extraComment = value; }
-    const QString &translatorComment() const { return m_translatorComment; }
-    void setTranslatorComment(const QString &value) { m_translatorComment = value; }
+    const QString &extraComment() const { return rare(&RareFields::extraComment); }
+    void setExtraComment(const QString &value) { setRare(&RareFields::extraComment, value); }
+    const QString &translatorComment() const { return rare(&RareFields::translatorComment); }
+    void setTranslatorComment(const QString &value)
+    {
+        setRare(&RareFields::translatorComment, value);
+    }
     const QStringList &translations() const { return m_translations; }
     void setTranslations(const QStringList &value) { m_translations = value; }
     const QString &fileName() const { return m_fileName; }
@@ -109,16 +115,29 @@ public:
     void removeExtra(const QString &key) { m_extras.remove(key); }
 
 private:
-    QString m_id;
+    // The texts that most messages leave empty, in a block of their own that
+    // copies share until one of them changes: a catalogue of 10^5 messages
+    // then takes far fewer fresh pages and cache lines.
+    struct RareFields : QSharedData {
+        QString id;
+        QString oldSourceText;
+        QString oldComment;
+        QString userData;
+        QString extraComment;
+        QString translatorComment;
+    };
+    const QString &rare(QString RareFields::*field) const
+    {
+        return m_rare ? m_rare.constData()->*field : emptyText();
+    }
+    void setRare(QString RareFields::*field, const QString &value);
+    static const QString &emptyText();
+
     QString m_context;
     QString m_sourceText;
-    QString m_oldSourceText;
     QString m_comment;
-    QString m_oldComment;
-    QString m_userData;
     ExtraMap m_extras;
-    QString m_extraComment;
-    QString m_translatorComment;
+    QSharedDataPointer<RareFields> m_rare;
     QStringList m_translations;
     QString m_fileName;
     int m_lineNumber = -1;
@@ -139,6 +158,6 @@ bool sameMessage(const CatalogMessage &a, const CatalogMessage &b);
 // equal hash alike.
 uint messageHash(const CatalogMessage &message);
 
-// Holds only implicitly shared Qt containers and plain values, so lists may
-// move messages in memory as raw bytes when they grow.
+// Holds only implicitly shared Qt containers, a shared data pointer and plain
+// values, so lists may move messages in memory as raw bytes when they grow.
 Q_DECLARE_TYPEINFO(CatalogMessage, Q_RELOCATABLE_TYPE);
