@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -268,7 +269,9 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
             mergedSlots[i]
                 = adaptedExisting(existingMessages.at(i), existing, extracted, counts, taken);
     }
-    merged.setMessages(mergedMessages);
+    // Handed over unshared: pass 2 inserts into the list, which would copy
+    // every message while this one still shared it.
+    merged.setMessages(std::exchange(mergedMessages, QList<CatalogMessage>()));
 
     // Pass 2: the extracted messages that pass 1 does not hold yet.
     std::vector<unsigned char> covered(size_t(extractedMessages.size()), 0);
