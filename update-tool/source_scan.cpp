@@ -283,7 +283,7 @@ QString companionFileName(const QString &phpFile)
 }
 
 QList<SourcePair> buildSourcePairs(
-    const QStringList &sourceFiles, const QSet<QString> *otherTemplates)
+    const QStringList &sourceFiles, const QSet<QString> *otherTemplates, int jobs)
 {
     QSet<QString> templates;
     if (otherTemplates) {
@@ -302,25 +302,33 @@ QList<SourcePair> buildSourcePairs(
     };
 
     // A scan that met no template needs no companion names, which would
-    // cost thousands of string copies in a large tree.
+    // cost thousands of string copies in a large tree. The names are made
+    // and looked up for all files at once, the pairs put together in order.
     const bool noTemplates = otherTemplates && templates.isEmpty() && otherTemplates->isEmpty();
+    std::vector<QString> companions(static_cast<size_t>(sourceFiles.size()));
+    if (!noTemplates) {
+        runChunks(sourceFiles.size(), jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                const QString &file = sourceFiles.at(i);
+                if (file.endsWith(templateSuffix))
+                    continue;
+                QString companion = companionFileName(file);
+                if (templateExists(companion))
+                    companions[size_t(i)] = std::move(companion);
+            }
+        });
+    }
     QList<SourcePair> pairs;
     pairs.reserve(sourceFiles.size());
     QSet<QString> claimedTemplates;
-    for (const QString &file : sourceFiles) {
+    for (qsizetype i = 0; i < sourceFiles.size(); ++i) {
+        const QString &file = sourceFiles.at(i);
         if (file.endsWith(templateSuffix))
             continue;
-        if (noTemplates) {
-            pairs.append({ file, QString() });
-            continue;
-        }
-        const QString companion = companionFileName(file);
-        if (templateExists(companion)) {
-            pairs.append({ file, companion });
+        const QString &companion = companions[size_t(i)];
+        if (!companion.isEmpty())
             claimedTemplates.insert(companion);
-        } else {
-            pairs.append({ file, QString() });
-        }
+        pairs.append({ file, companion });
     }
     for (const QString &file : sourceFiles) {
         if (file.endsWith(templateSuffix) && !claimedTemplates.contains(file))

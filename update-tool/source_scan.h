@@ -58,6 +58,7 @@ QString companionFileName(const QString &phpFile);
 // Every PHP file in list order with its template when one exists, then every
 // template that no PHP file claimed, on its own. With otherTemplates from
 // the scan that found sourceFiles, a template that is neither among the files
-// nor among those entries is known not to exist.
+// nor among those entries is known not to exist. The templates are looked
+// for on up to jobs threads.
 QList<SourcePair> buildSourcePairs(
-    const QStringList &sourceFiles, const QSet<QString> *otherTemplates = nullptr);
+    const QStringList &sourceFiles, const QSet<QString> *otherTemplates = nullptr, int jobs = 1);

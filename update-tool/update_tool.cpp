@@ -44,8 +44,22 @@ bool isNameable(const QString &sourceFile)
 // Leaves out the files whose names no TS file could hold, so that one such
 // name does not stop the update of every file; false when one was left out.
 // A PHP file takes its template with it, which is read in its class context.
-bool dropUnnameableSources(QList<SourcePair> &pairs)
+// The names are checked on up to jobs threads first; only a list with a name
+// to warn about is gone through again.
+bool dropUnnameableSources(QList<SourcePair> &pairs, int jobs)
 {
+    std::atomic<bool> allHoldable { true };
+    runChunks(pairs.size(), jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const SourcePair &pair = pairs.at(i);
+            if (firstUnholdableInPlainText(pair.phpFile) >= 0
+                || firstUnholdableInPlainText(pair.templateFile) >= 0)
+                allHoldable = false;
+        }
+    });
+    if (allHoldable)
+        return true;
+
     bool all = true;
     QList<SourcePair> kept;
     kept.reserve(pairs.size());
@@ -121,8 +135,9 @@ int runUpdateTool(const QStringList &arguments, RunEnd end)
     if (request.sourceDirectory.isEmpty())
         request.flags |= UpdateFlag::NoSourcePath;
 
-    QList<SourcePair> pairs = buildSourcePairs(request.sourceFiles, &request.otherTemplates);
-    const bool allNameable = dropUnnameableSources(pairs);
+    QList<SourcePair> pairs
+        = buildSourcePairs(request.sourceFiles, &request.otherTemplates, scanJobs);
+    const bool allNameable = dropUnnameableSources(pairs, scanJobs);
     MessageCatalog extracted;
     CatalogIoOptions loadOptions;
     const bool extractedAll = extractSources(pairs, extracted, loadOptions, scanJobs);
