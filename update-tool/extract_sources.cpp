@@ -31,9 +31,13 @@ bool loadPair(const SourcePair &pair, MessageCatalog &catalog, CatalogIoOptions 
     return complete;
 }
 
-// What one pair gave on a worker.
+// What one pair gave on a worker: its messages taken out of the catalogue
+// they were read into, which the worker frees itself (memory freed on
+// another thread goes back to the heap of the thread that took it, and
+// both then wait for each other).
 struct PairExtraction {
-    MessageCatalog messages;
+    QList<CatalogMessage> messages;
+    QByteArray codecName;
     QByteArray warnings;
     QStringList diagnostics;
     bool complete = true;
@@ -42,15 +46,10 @@ struct PairExtraction {
 // Merges the messages of one pair as their occurrences were merged into it:
 // the first with the joined extra comments and the plural mark, then each
 // further location alone. Two pairs never share a file, so no location of
-// the pair is known to the catalogue yet. New messages are moved over, which
-// leaves the pair's catalogue empty.
-void mergePair(MessageCatalog &pair, MessageCatalog &extracted)
+// the pair is known to the catalogue yet. New messages are moved over.
+void mergePair(PairExtraction &pair, MessageCatalog &extracted)
 {
-    // Unshared once the pair lets go of it, so that taking a message out
-    // copies nothing.
-    QList<CatalogMessage> messages = pair.messages();
-    pair.setMessages(QList<CatalogMessage>());
-    for (CatalogMessage &message : messages) {
+    for (CatalogMessage &message : pair.messages) {
         // Most messages occur once in a file and are merged as they are.
         if (message.extraLocations().isEmpty()) {
             extracted.takeOrMerge(message);
@@ -69,8 +68,8 @@ void mergePair(MessageCatalog &pair, MessageCatalog &extracted)
     }
     // Every loader that ran selected its codec.
     static const QByteArray untouchedCodec = MessageCatalog().codecName();
-    if (pair.codecName() != untouchedCodec)
-        extracted.selectCodec(pair.codecName());
+    if (pair.codecName != untouchedCodec)
+        extracted.selectCodec(pair.codecName);
 }
 
 } // namespace
@@ -91,14 +90,20 @@ bool extractSources(
             PairExtraction &result = results[size_t(i)];
             WarningBuffer warnings;
             CatalogIoOptions pairOptions;
-            result.complete = loadPair(pairs.at(i), result.messages, pairOptions);
+            MessageCatalog catalog;
+            result.complete = loadPair(pairs.at(i), catalog, pairOptions);
+            result.codecName = catalog.codecName();
+            // Unshared once the catalogue lets go of it, so that the merge
+            // can move messages out of it.
+            result.messages = catalog.messages();
+            catalog.setMessages(QList<CatalogMessage>());
             result.warnings = warnings.takeText();
             result.diagnostics = std::move(pairOptions.diagnostics);
         };
         const auto consume = [&](qsizetype i) {
             PairExtraction result = std::move(results[size_t(i)]);
             printCollectedWarnings(result.warnings);
-            mergePair(result.messages, extracted);
+            mergePair(result, extracted);
             options.diagnostics += result.diagnostics;
             complete &= result.complete;
             return true;
