@@ -12,6 +12,7 @@
 // position, which is what a scan from the front finds.
 #include "catalog/catalog_index.h"
 #include "catalog/text_hash.h"
+#include "parallel/parallel_work.h"
 
 #include <algorithm>
 
@@ -34,40 +35,43 @@ size_t contextKey(const QString &context)
     return textHash(context);
 }
 
+// The part of a location key that the context and the comment give.
+size_t locationKeyBase(const QString &context, const QString &comment)
+{
+    return textHash(comment, textHash(context));
+}
+
+size_t locationKey(size_t base, const QString &fileName, int lineNumber)
+{
+    return intHash(lineNumber, textHash(fileName, base));
+}
+
 size_t locationKey(
     const QString &context, const QString &comment, const QString &fileName, int lineNumber)
 {
-    return intHash(lineNumber, textHash(fileName, textHash(comment, textHash(context))));
+    return locationKey(locationKeyBase(context, comment), fileName, lineNumber);
 }
 
-// The location index holds exactly the entries of allLocations: the
-// primary location only when it has a file name, every further one.
+// Calls visit(key) for exactly the entries of allLocations, which the
+// location index holds: the primary location only when it has a file name,
+// every further one.
+template <typename Visit> void forEachLocationKey(const CatalogMessage &message, Visit visit)
+{
+    const size_t base = locationKeyBase(message.context(), message.comment());
+    if (!message.fileName().isEmpty())
+        visit(locationKey(base, message.fileName(), message.lineNumber()));
+    for (const SourceLocation &location : message.extraLocations())
+        visit(locationKey(base, location.fileName, location.lineNumber));
+}
+
 void addLocations(IdBuckets &index, const CatalogMessage &message, int id)
 {
-    if (!message.fileName().isEmpty()) {
-        index.add(locationKey(message.context(), message.comment(), message.fileName(),
-                      message.lineNumber()),
-            id);
-    }
-    for (const SourceLocation &location : message.extraLocations()) {
-        index.add(locationKey(
-                      message.context(), message.comment(), location.fileName, location.lineNumber),
-            id);
-    }
+    forEachLocationKey(message, [&](size_t key) { index.add(key, id); });
 }
 
 void removeLocations(IdBuckets &index, const CatalogMessage &message, int id)
 {
-    if (!message.fileName().isEmpty()) {
-        index.remove(locationKey(message.context(), message.comment(), message.fileName(),
-                         message.lineNumber()),
-            id);
-    }
-    for (const SourceLocation &location : message.extraLocations()) {
-        index.remove(locationKey(message.context(), message.comment(), location.fileName,
-                         location.lineNumber),
-            id);
-    }
+    forEachLocationKey(message, [&](size_t key) { index.remove(key, id); });
 }
 
 } // namespace
@@ -398,10 +402,10 @@ void CatalogIndex::prepareLookups() const
     messages();
 }
 
-void CatalogIndex::prepareLocationLookups() const
+void CatalogIndex::prepareLocationLookups(int jobs) const
 {
     if (!m_locationsBuilt)
-        buildLocationIndex();
+        buildLocationIndex(jobs);
     forEachId([this](int id) {
         if (m_pool.at(id).extraLocations().size() > LocationSetThreshold
             && !m_locationLines.contains(id))
@@ -462,12 +466,35 @@ void CatalogIndex::buildIdentityIndex() const
     m_identityBuilt = true;
 }
 
-void CatalogIndex::buildLocationIndex() const
+// The keys, which read every location's strings, are worked out on up to
+// jobs threads; the index is filled with them in catalogue order, as one
+// thread adding message after message would.
+void CatalogIndex::buildLocationIndex(int jobs) const
 {
+    std::vector<int> ids;
+    ids.reserve(size_t(m_count));
+    forEachId([&ids](int id) { ids.push_back(id); });
+    constexpr qsizetype leastChunk = 2048;
+    const qsizetype count = qsizetype(ids.size());
+    std::vector<std::vector<std::pair<size_t, int>>> keys(
+        static_cast<size_t>(chunkCount(count, jobs, leastChunk)));
+    runChunks(count, jobs, leastChunk, [&](qsizetype chunk, qsizetype from, qsizetype to) {
+        std::vector<std::pair<size_t, int>> &chunkKeys = keys[size_t(chunk)];
+        for (qsizetype i = from; i < to; ++i) {
+            const int id = ids[size_t(i)];
+            forEachLocationKey(m_pool.at(id), [&](size_t key) { chunkKeys.emplace_back(key, id); });
+        }
+    });
+    size_t total = 0;
+    for (const auto &chunkKeys : keys)
+        total += chunkKeys.size();
     m_locations.clear();
-    m_locations.reserve(m_count);
+    m_locations.reserve(qsizetype(total));
     m_locationsBuilt = true;
-    forEachId([this](int id) { addLocations(m_locations, m_pool.at(id), id); });
+    for (const auto &chunkKeys : keys) {
+        for (const auto &[key, id] : chunkKeys)
+            m_locations.add(key, id);
+    }
 }
 
 int CatalogIndex::indexOf(const CatalogMessage &message) const

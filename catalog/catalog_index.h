@@ -95,7 +95,7 @@ public:
     void prepareLookups() const;
     // Builds the location index and the location sets of the messages with
     // many locations now (MessageCatalog::prepareLocationLookups).
-    void prepareLocationLookups() const;
+    void prepareLocationLookups(int jobs) const;
     // Position of the first message for which sameMessage holds, or -1.
     int indexOf(const CatalogMessage &message) const;
     // Position of the first message with this context and an empty source
@@ -159,7 +159,7 @@ private:
     void addFurtherLocations(int id, qsizetype from);
     void removeFromIndexes(int id);
     void buildIdentityIndex() const;
-    void buildLocationIndex() const;
+    void buildLocationIndex(int jobs = 1) const;
     void buildFileRuns();
     // Calls visit(id) for every message in catalogue order.
     template <typename Visit> void forEachId(Visit visit) const;

@@ -178,9 +178,9 @@ void MessageCatalog::prepareLookups() const
     m_index->prepareLookups();
 }
 
-void MessageCatalog::prepareLocationLookups() const
+void MessageCatalog::prepareLocationLookups(int jobs) const
 {
-    m_index->prepareLocationLookups();
+    m_index->prepareLocationLookups(jobs);
 }
 
 int MessageCatalog::indexOf(const CatalogMessage &message) const

@@ -102,8 +102,9 @@ public:
     // catalogue.
     void prepareLookups() const;
     // The same for the lookups by location (indexesByLocations,
-    // findByLocations), which may then run beside those by identity.
-    void prepareLocationLookups() const;
+    // findByLocations), which may then run beside those by identity; the
+    // locations are hashed on up to jobs threads.
+    void prepareLocationLookups(int jobs = 1) const;
 
     // --- File I/O through the format registry ---------------------------------
     // Empty or "-" means standard input. False after appending a diagnostic.

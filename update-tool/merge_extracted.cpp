@@ -255,7 +255,7 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     // location; that index is built beside the lookups.
     std::function<void()> buildLocationIndex;
     if (flags.testFlag(UpdateFlag::SimilarText))
-        buildLocationIndex = [&extracted] { extracted.prepareLocationLookups(); };
+        buildLocationIndex = [&extracted, jobs] { extracted.prepareLocationLookups(jobs); };
     runInChunks(
         existingMessages.size(), jobs, counts,
         [&](qsizetype i, MergeCounts &chunkCounts) {
