@@ -224,7 +224,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const int mergeJobs = jobsOfEachFile(count, jobs);
     if (count > 1) {
         extracted.prepareLookups();
-        extracted.prepareLocationLookups();
+        extracted.prepareLocationLookups(jobs);
     }
     const auto produce = [&](qsizetype i) {
         TsFileInput &input = inputs[size_t(i)];
