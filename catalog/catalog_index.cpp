@@ -395,10 +395,10 @@ void CatalogIndex::removeAt(int index)
     changed();
 }
 
-void CatalogIndex::prepareLookups() const
+void CatalogIndex::prepareLookups(int jobs) const
 {
     if (!m_identityBuilt)
-        buildIdentityIndex();
+        buildIdentityIndex(jobs);
     messages();
 }
 
@@ -452,17 +452,34 @@ template <typename Visit> void CatalogIndex::forEachId(Visit visit) const
         visit(id);
 }
 
-void CatalogIndex::buildIdentityIndex() const
+std::vector<int> CatalogIndex::idsInOrder() const
 {
+    std::vector<int> ids;
+    ids.reserve(size_t(m_count));
+    forEachId([&ids](int id) { ids.push_back(id); });
+    return ids;
+}
+
+// As the location index below: the keys on up to jobs threads, the index
+// filled in catalogue order.
+void CatalogIndex::buildIdentityIndex(int jobs) const
+{
+    const std::vector<int> ids = idsInOrder();
+    std::vector<size_t> keys(ids.size());
+    runChunks(qsizetype(ids.size()), jobs, 2048, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            keys[size_t(i)] = identityKey(m_pool.at(ids[size_t(i)]));
+    });
     m_identity.clear();
     m_contextComments.clear();
     m_identity.reserve(m_count);
-    forEachId([this](int id) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        m_identity.add(keys[i], id);
         const CatalogMessage &message = m_pool.at(id);
-        m_identity.add(identityKey(message), id);
         if (message.sourceText().isEmpty())
             m_contextComments.add(contextKey(message.context()), id);
-    });
+    }
     m_identityBuilt = true;
 }
 
@@ -471,9 +488,7 @@ void CatalogIndex::buildIdentityIndex() const
 // thread adding message after message would.
 void CatalogIndex::buildLocationIndex(int jobs) const
 {
-    std::vector<int> ids;
-    ids.reserve(size_t(m_count));
-    forEachId([&ids](int id) { ids.push_back(id); });
+    const std::vector<int> ids = idsInOrder();
     constexpr qsizetype leastChunk = 2048;
     const qsizetype count = qsizetype(ids.size());
     std::vector<std::vector<std::pair<size_t, int>>> keys(

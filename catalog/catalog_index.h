@@ -92,7 +92,7 @@ public:
 
     // Builds the ordered list and the identity index now (see
     // MessageCatalog::prepareLookups).
-    void prepareLookups() const;
+    void prepareLookups(int jobs) const;
     // Builds the location index and the location sets of the messages with
     // many locations now (MessageCatalog::prepareLocationLookups).
     void prepareLocationLookups(int jobs) const;
@@ -158,7 +158,9 @@ private:
     void addToIndexes(int id, const size_t *identity = nullptr);
     void addFurtherLocations(int id, qsizetype from);
     void removeFromIndexes(int id);
-    void buildIdentityIndex() const;
+    void buildIdentityIndex(int jobs = 1) const;
+    // The ids of the messages in catalogue order.
+    std::vector<int> idsInOrder() const;
     void buildLocationIndex(int jobs = 1) const;
     void buildFileRuns();
     // Calls visit(id) for every message in catalogue order.

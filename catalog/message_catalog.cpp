@@ -173,9 +173,9 @@ void MessageCatalog::mergeOccurrence(int index, const CatalogMessage &message)
     });
 }
 
-void MessageCatalog::prepareLookups() const
+void MessageCatalog::prepareLookups(int jobs) const
 {
-    m_index->prepareLookups();
+    m_index->prepareLookups(jobs);
 }
 
 void MessageCatalog::prepareLocationLookups(int jobs) const

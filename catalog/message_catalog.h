@@ -100,10 +100,10 @@ public:
     // contains, find and the context comments) build on first use, so that
     // several threads may then call them at once while nobody changes the
     // catalogue.
-    void prepareLookups() const;
+    void prepareLookups(int jobs = 1) const;
     // The same for the lookups by location (indexesByLocations,
-    // findByLocations), which may then run beside those by identity; the
-    // locations are hashed on up to jobs threads.
+    // findByLocations), which may then run beside those by identity. Both
+    // hash the messages on up to jobs threads.
     void prepareLocationLookups(int jobs = 1) const;
 
     // --- File I/O through the format registry ---------------------------------

@@ -108,7 +108,7 @@ int sameTextHeuristic(MessageCatalog &catalog, int jobs)
                     = message.hasTranslation() && wanted.contains(message.sourceText());
             }
         },
-        [&catalog] { catalog.prepareLookups(); });
+        [&catalog, jobs] { catalog.prepareLookups(jobs); });
 
     // Only lookups by text, so the unordered hash serves the "translated" table.
     QHash<QString, QStringList> translated;

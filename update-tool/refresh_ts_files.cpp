@@ -223,7 +223,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     std::vector<FileResult> results(static_cast<size_t>(count));
     const int mergeJobs = jobsOfEachFile(count, jobs);
     if (count > 1) {
-        extracted.prepareLookups();
+        extracted.prepareLookups(jobs);
         extracted.prepareLocationLookups(jobs);
     }
     const auto produce = [&](qsizetype i) {
