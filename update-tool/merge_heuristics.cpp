@@ -81,19 +81,19 @@ void storeMessage(MessageCatalog &catalog, const CatalogMessage &message)
 
 int sameTextHeuristic(MessageCatalog &catalog, int jobs)
 {
-    // The untranslated messages are copied, so that storing their new
-    // translations cannot change what the tables were made from; only
-    // their texts are ever looked up, so only those texts get entries.
-    QList<CatalogMessage> untranslated;
+    // Only the texts of the untranslated messages are ever looked up, so
+    // only those texts get entries.
+    std::vector<qsizetype> untranslated;
     QSet<QString> wanted;
     const QList<CatalogMessage> &all = catalog.messages();
-    for (const CatalogMessage &message : all) {
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const CatalogMessage &message = all.at(i);
         if (!message.hasTranslation() && message.type() == MessageState::Unfinished) {
-            untranslated.append(message);
+            untranslated.push_back(i);
             wanted.insert(message.sourceText());
         }
     }
-    if (untranslated.isEmpty())
+    if (untranslated.empty())
         return 0;
 
     // Which translated messages share a wanted text is found on all
@@ -129,17 +129,20 @@ int sameTextHeuristic(MessageCatalog &catalog, int jobs)
         }
     }
 
-    int count = 0;
-    for (const CatalogMessage &message : std::as_const(untranslated)) {
+    // The messages that take a translation are copied before the first is
+    // stored, so that storing cannot change what the others were made from.
+    std::vector<CatalogMessage> taking;
+    for (const qsizetype i : untranslated) {
+        const CatalogMessage &message = all.at(i);
         const auto it = translated.constFind(message.sourceText());
         if (it == translated.constEnd())
             continue;
-        CatalogMessage copy = message;
-        copy.setTranslations(*it);
-        storeMessage(catalog, copy);
-        ++count;
+        taking.push_back(message);
+        taking.back().setTranslations(*it);
     }
-    return count;
+    for (const CatalogMessage &message : taking)
+        storeMessage(catalog, message);
+    return int(taking.size());
 }
 
 namespace {
@@ -173,10 +176,8 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         }
     });
 
-    // Copies of the messages that hold a number, made before anything is
-    // stored, which the tables point into: most messages hold none, and a
-    // copy of the whole list would be copied again by the first store.
-    QList<CatalogMessage> withNumbers;
+    // The tables hold positions in the catalogue, which is only read until
+    // the messages to store are copied.
     QHash<QString, int> translated;
     // Plural messages with several forms serve only plural messages, which
     // take every form renumbered.
@@ -195,7 +196,7 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         if (key.isEmpty())
             continue;
         const CatalogMessage &message = all.at(i);
-        const int index = int(withNumbers.size());
+        const int index = int(i);
         if (message.type() != MessageState::Unfinished) {
             const bool severalForms = message.isPlural() && message.translations().size() > 1;
             (severalForms ? translatedPlural : translated).insert(key, index);
@@ -204,12 +205,11 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
                     + message.comment(),
                 Untranslated { index, key });
         }
-        withNumbers.append(message);
     }
     keys = std::vector<QString>();
-    const QList<CatalogMessage> &messages = withNumbers;
+    const QList<CatalogMessage> &messages = all;
 
-    // The renumbered translations read only the copies, so they too are
+    // The renumbered translations only read the catalogue, so they too are
     // made on all threads; they are stored in key order after.
     std::vector<const Untranslated *> entries;
     entries.reserve(size_t(untranslated.size()));
@@ -255,20 +255,21 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         }
     });
 
-    int count = 0;
+    // Copied before the first is stored, as in the same-text heuristic.
+    std::vector<CatalogMessage> taking;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Renumbered &result = results[i];
         if (!result.found)
             continue;
-        CatalogMessage copy = messages.at(entries[i]->index);
+        taking.push_back(messages.at(entries[i]->index));
         if (result.plural)
-            copy.setTranslations(result.forms);
+            taking.back().setTranslations(result.forms);
         else
-            copy.setTranslation(result.forms.first());
-        storeMessage(catalog, copy);
-        ++count;
+            taking.back().setTranslation(result.forms.first());
     }
-    return count;
+    for (const CatalogMessage &message : taking)
+        storeMessage(catalog, message);
+    return int(taking.size());
 }
 
 int numberRunLength(const QString &text, int position)
