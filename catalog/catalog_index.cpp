@@ -417,18 +417,48 @@ void CatalogIndex::storeInOrder()
 {
     if (m_inOrder)
         return;
-    // Moved, not copied: no string of the messages is touched.
-    QList<CatalogMessage> ordered;
-    ordered.reserve(m_count);
-    for (int id = m_order.first(); id >= 0; id = m_order.next(id))
-        ordered.append(std::move(m_pool[id]));
-    setMessages(ordered);
+    // The messages are moved into their places within the pool, along the
+    // cycles of the permutation, so that no list of megabytes is made anew
+    // and no string is touched. The ids of removed messages take the
+    // places after the last message.
+    const int poolSize = int(m_pool.size());
+    std::vector<int> from = idsInOrder();
+    from.reserve(size_t(poolSize));
+    for (int id = 0; id < poolSize; ++id) {
+        if (!m_order.contains(id))
+            from.push_back(id);
+    }
+    CatalogMessage *const messages = m_pool.data();
+    std::vector<bool> placed(size_t(poolSize), false);
+    for (int start = 0; start < poolSize; ++start) {
+        if (placed[size_t(start)])
+            continue;
+        CatalogMessage first = std::move(messages[start]);
+        int place = start;
+        for (;;) {
+            placed[size_t(place)] = true;
+            const int source = from[size_t(place)];
+            if (source == start) {
+                messages[place] = std::move(first);
+                break;
+            }
+            messages[place] = std::move(messages[source]);
+            place = source;
+        }
+    }
+    m_pool.resize(m_count);
+    startInOrder();
 }
 
 void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
 {
     m_pool = messages;
-    m_count = int(messages.size());
+    startInOrder();
+}
+
+void CatalogIndex::startInOrder()
+{
+    m_count = int(m_pool.size());
     m_inOrder = true;
     m_order.clear();
     m_ordered = QList<CatalogMessage>();

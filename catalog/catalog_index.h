@@ -158,6 +158,9 @@ private:
     void addToIndexes(int id, const size_t *identity = nullptr);
     void addFurtherLocations(int id, qsizetype from);
     void removeFromIndexes(int id);
+    // Ids become positions in the pool, which holds exactly the messages;
+    // every index is dropped.
+    void startInOrder();
     void buildIdentityIndex(int jobs = 1) const;
     // The ids of the messages in catalogue order.
     std::vector<int> idsInOrder() const;

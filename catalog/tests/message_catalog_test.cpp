@@ -313,4 +313,31 @@ TEST(MessageCatalogTest, MessagesStayValidUntilChange)
     EXPECT_EQ(10, list.size());
 }
 
+// Storing in order moves the messages along the cycles of the permutation
+// that insertions and removals made; the catalogue reads the same before
+// and after, and every lookup finds its message where the list holds it.
+TEST(MessageCatalogTest, StoreInOrderKeepsMessagesAndLookups)
+{
+    MessageCatalog catalog;
+    for (int i = 0; i < 40; ++i)
+        catalog.append(message("C", QStringLiteral("a%1").arg(i), "", "a.php", 10 * i));
+    for (int i = 0; i < 60; ++i) {
+        // Lines all over the file, so that new messages land between old ones.
+        catalog.insertByLocation(
+            message("C", QStringLiteral("b%1").arg(i), "", "a.php", (i * 37) % 400 + 1));
+        if (i % 7 == 3)
+            catalog.removeMessageAt((i * 13) % catalog.messageCount());
+    }
+    catalog.replaceMessage(5, translated("C", "replaced", "", "x"));
+    const QString before = dumpMessages(catalog);
+
+    catalog.storeInOrder();
+    EXPECT_EQ(before.toStdString(), dumpMessages(catalog).toStdString());
+    const QList<CatalogMessage> &messages = catalog.messages();
+    for (int i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(i, catalog.indexOf(messages.at(i))) << messages.at(i).sourceText().toStdString();
+    catalog.insertByLocation(message("C", "late", "", "a.php", 205));
+    EXPECT_EQ(1, int(dumpMessages(catalog).count("late")));
+}
+
 } // namespace
