@@ -263,14 +263,13 @@ void CatalogIndex::walkOver(FileRuns &file, int id, int lineNumber, bool neighbo
             file.runs.emplace_back();
             file.openRun = int(file.runs.size()) - 1;
         }
-        std::multimap<int, int> &lines = file.runs[size_t(file.openRun)].lines;
-        lines.emplace_hint(lines.end(), lineNumber, id);
+        file.runs[size_t(file.openRun)].lines.emplace_back(lineNumber, id);
         file.previousLine = lineNumber;
     } else if (file.openRun >= 0) {
         // A lower line starts a new run, in which it counts as line 0.
         file.runs.emplace_back();
         file.openRun = int(file.runs.size()) - 1;
-        file.runs.back().lines.emplace(0, id);
+        file.runs.back().lines.emplace_back(0, id);
         file.previousLine = 0;
     }
     file.tailId = id;
@@ -326,10 +325,9 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
     int bestScore = 0;
     size_t bestSize = 0;
     for (size_t i = 0; i < file.runs.size(); ++i) {
-        const std::multimap<int, int> &lines = file.runs[i].lines;
+        const std::vector<std::pair<int, int>> &lines = file.runs[i].lines;
         const int score
-            = lines.size() >= 2 && lines.begin()->first <= line && line < lines.rbegin()->first ? 2
-                                                                                                : 1;
+            = lines.size() >= 2 && lines.front().first <= line && line < lines.back().first ? 2 : 1;
         if (score > bestScore || (score == bestScore && lines.size() > bestSize)) {
             best = int(i);
             bestScore = score;
@@ -340,11 +338,12 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
         append(message);
         return;
     }
-    std::multimap<int, int> &lines = file.runs[size_t(best)].lines;
-    const auto next = lines.upper_bound(line);
+    std::vector<std::pair<int, int>> &lines = file.runs[size_t(best)].lines;
+    const auto next = std::upper_bound(lines.begin(), lines.end(), line,
+        [](int value, const std::pair<int, int> &entry) { return value < entry.first; });
     int previous;
     if (next == lines.end()) {
-        previous = lines.rbegin()->second;
+        previous = lines.back().second;
         if (nextId(previous) < 0) {
             // Right after the last message: an append, which the walk
             // adds to this run.
@@ -355,7 +354,7 @@ void CatalogIndex::insertByLocation(const CatalogMessage &message)
         previous = m_inOrder ? next->second - 1 : m_order.previous(next->second);
     }
     const int id = insertAfter(previous, message);
-    lines.emplace_hint(next, line, id);
+    lines.emplace(next, line, id);
     if (previous == file.tailId) {
         file.tailId = id;
         file.previousLine = line;

@@ -19,7 +19,7 @@
 #include <QList>
 #include <QString>
 
-#include <map>
+#include <utility>
 #include <vector>
 
 // A hash multimap from a key to message ids, lean for the usual case of
@@ -118,9 +118,10 @@ private:
     // to no run. Kept up to date by append and insertByLocation, dropped by
     // the changes that can merge or split runs.
     struct FileRun {
-        // Line as the walk counts it, to id; ids of equal lines in
-        // catalogue order.
-        std::multimap<int, int> lines;
+        // (line as the walk counts it, id) sorted by line; ids of equal
+        // lines in catalogue order. A sorted list, not a tree: runs are
+        // built by appending, and only a few messages go in between.
+        std::vector<std::pair<int, int>> lines;
     };
     struct FileRuns {
         std::vector<FileRun> runs; // in catalogue order
