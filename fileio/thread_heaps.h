@@ -9,7 +9,9 @@
 #include <QtGlobal>
 
 // Makes every heap grow in large steps (of address space only: pages are
-// taken when first touched). Called first by each main.
+// taken when first touched, though a heap then gives less back when
+// memory is freed). Called first by phrasebake's main, and by phrasegrab
+// before it updates several TS files at once.
 void growThreadHeapsInLargeSteps();
 
 // Gives the whole pages of the memory from begin on their memory now, in one

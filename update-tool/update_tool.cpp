@@ -4,6 +4,7 @@
 
 #include "catalog/message_catalog.h"
 #include "catalog/warning_channel.h"
+#include "fileio/thread_heaps.h"
 #include "formats/ts/ts_text_escaping.h"
 #include "parallel/parallel_work.h"
 #include "update-tool/command_line.h"
@@ -98,6 +99,12 @@ int runUpdateTool(const QStringList &arguments, RunEnd end)
     QStringList tsFiles = request.tsFiles;
     std::sort(tsFiles.begin(), tsFiles.end());
     tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
+    // Several files are merged and written on all threads at once, and each
+    // thread's heap grew in small steps: 14,000 mprotect calls for ten
+    // files, each of which stalls the page faults of every thread. One file
+    // keeps the small steps, which hold its peak memory lower.
+    if (tsFiles.size() > 1)
+        growThreadHeapsInLargeSteps();
 
     // The TS files are read one after the other on a thread of their own
     // while the sources are scanned, which then take one thread fewer, so
