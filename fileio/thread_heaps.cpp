@@ -12,13 +12,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-void growThreadHeapsInLargeSteps()
+void growThreadHeapsInLargeSteps(qsizetype step)
 {
 #if defined(__GLIBC__)
     // A new thread heap starts this much larger than its first request, so
     // that the heaps of a run on all cores are rarely grown again.
-    constexpr int step = 16 * 1024 * 1024;
-    mallopt(M_TOP_PAD, step);
+    mallopt(M_TOP_PAD, int(step));
+#else
+    Q_UNUSED(step);
 #endif
 }
 

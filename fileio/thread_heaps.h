@@ -8,11 +8,11 @@
 
 #include <QtGlobal>
 
-// Makes every heap grow in large steps (of address space only: pages are
-// taken when first touched, though a heap then gives less back when
-// memory is freed). Called first by phrasebake's main, and by phrasegrab
-// before it updates several TS files at once.
-void growThreadHeapsInLargeSteps();
+// Makes every heap grow in steps of step bytes (of address space only:
+// pages are taken when first touched, though a heap then gives less back
+// when memory is freed). Called first by phrasebake's main, and by
+// phrasegrab before its scan.
+void growThreadHeapsInLargeSteps(qsizetype step = qsizetype(16) * 1024 * 1024);
 
 // Gives the whole pages of the memory from begin on their memory now, in one
 // system call instead of a fault per page, where the system offers that; a

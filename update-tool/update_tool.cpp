@@ -99,12 +99,13 @@ int runUpdateTool(const QStringList &arguments, RunEnd end)
     QStringList tsFiles = request.tsFiles;
     std::sort(tsFiles.begin(), tsFiles.end());
     tsFiles.erase(std::unique(tsFiles.begin(), tsFiles.end()), tsFiles.end());
-    // Several files are merged and written on all threads at once, and each
-    // thread's heap grew in small steps: 14,000 mprotect calls for ten
-    // files, each of which stalls the page faults of every thread. One file
-    // keeps the small steps, which hold its peak memory lower.
-    if (tsFiles.size() > 1)
-        growThreadHeapsInLargeSteps();
+    // The threads' heaps grew in steps of a few pages: 3,500 mprotect calls
+    // for one TS file and the benchmark tree, 14,000 for ten files, each of
+    // which stalls the page faults of every thread. Steps of 8 MiB keep the
+    // peak of one file where it was (16 MiB raised it by a fifth); ten files
+    // merged at once need 16 MiB.
+    constexpr qsizetype mebibyte = qsizetype(1024) * 1024;
+    growThreadHeapsInLargeSteps((tsFiles.size() > 1 ? 16 : 8) * mebibyte);
 
     // The TS files are read one after the other on a thread of their own
     // while the sources are scanned, which then take one thread fewer, so
