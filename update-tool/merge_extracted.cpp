@@ -40,28 +40,50 @@ void makeObsolete(CatalogMessage &message, MergeCounts &counts)
     message.setLocations(SourceLocationList());
 }
 
+// An extracted message that an existing message's text may have been
+// changed into, with how similar the two texts are.
+struct ChangedText {
+    int index;
+    int score;
+};
+
+// The extracted messages that share a location with the existing message
+// (same context and comment) and have a text that no existing message has,
+// in catalogue order, with their similarity. Reads the catalogues only, so
+// that the candidates of many messages can be found at once.
+std::vector<ChangedText> changedTextCandidates(
+    const CatalogMessage &message, const MessageCatalog &existing, const MessageCatalog &extracted)
+{
+    std::vector<ChangedText> candidates;
+    const QList<int> atSamePlace = extracted.indexesByLocations(
+        message.context(), message.comment(), message.allLocations());
+    for (const int index : atSamePlace) {
+        const CatalogMessage &candidate = extracted.messageAt(index);
+        if (candidate.sourceText().isEmpty()
+            || existing.contains(candidate.context(), candidate.sourceText(), candidate.comment()))
+            continue;
+        candidates.push_back(
+            { index, similarityScore(candidate.sourceText(), message.sourceText()) });
+    }
+    return candidates;
+}
+
 // The position in the extracted catalogue of the message whose text the
-// existing message's text was changed into, or -1: among the extracted
-// messages that share a location with it (same context and comment), those
-// with a text that no existing message has and that no other existing
-// message took already; the most similar one, the first of equals, and only
-// when it is similar enough. Two calls on one line are told apart this way.
-int changedTextAtSamePlace(const CatalogMessage &message, const MessageCatalog &existing,
-    const MessageCatalog &extracted, const std::vector<bool> &taken)
+// existing message's text was changed into, or -1: among the candidates,
+// those that no other existing message took already; the most similar one,
+// the first of equals, and only when it is similar enough. Two calls on one
+// line are told apart this way.
+int changedTextAtSamePlace(
+    const std::vector<ChangedText> &candidates, const std::vector<bool> &taken)
 {
     int best = -1;
     int bestScore = 0;
-    const QList<int> candidates = extracted.indexesByLocations(
-        message.context(), message.comment(), message.allLocations());
-    for (const int index : candidates) {
-        const CatalogMessage &candidate = extracted.messageAt(index);
-        if (taken[size_t(index)] || candidate.sourceText().isEmpty()
-            || existing.contains(candidate.context(), candidate.sourceText(), candidate.comment()))
+    for (const ChangedText &candidate : candidates) {
+        if (taken[size_t(candidate.index)])
             continue;
-        const int score = similarityScore(candidate.sourceText(), message.sourceText());
-        if (best < 0 || score > bestScore) {
-            best = index;
-            bestScore = score;
+        if (best < 0 || candidate.score > bestScore) {
+            best = candidate.index;
+            bestScore = candidate.score;
         }
     }
     return best >= 0 && bestScore >= similarityThreshold ? best : -1;
@@ -126,11 +148,11 @@ bool mergedByLookup(const CatalogMessage &existingMessage, const MessageCatalog 
 // existing messages were adapted to; the messages come here in catalogue
 // order, so that the first one takes a text.
 CatalogMessage adaptedExisting(const CatalogMessage &existingMessage,
-    const MessageCatalog &existing, const MessageCatalog &extracted, MergeCounts &counts,
-    std::vector<bool> &taken)
+    const std::vector<ChangedText> &candidates, const MessageCatalog &extracted,
+    MergeCounts &counts, std::vector<bool> &taken)
 {
     CatalogMessage message = existingMessage;
-    const int changed = changedTextAtSamePlace(message, existing, extracted, taken);
+    const int changed = changedTextAtSamePlace(candidates, taken);
     if (changed < 0) {
         makeObsolete(message, counts);
         return message;
@@ -263,12 +285,21 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
                 existingMessages.at(i), extracted, flags, chunkCounts, mergedSlots[i]);
         },
         buildLocationIndex);
+    // Their candidates and similarities are found on all threads; which
+    // candidate each takes depends on the messages before it.
+    std::vector<std::vector<ChangedText>> candidates(size_t(existingMessages.size()));
+    runInChunks(existingMessages.size(), jobs, counts, [&](qsizetype i, MergeCounts &) {
+        if (!byLookup[size_t(i)])
+            candidates[size_t(i)]
+                = changedTextCandidates(existingMessages.at(i), existing, extracted);
+    });
     std::vector<bool> taken(size_t(extracted.messageCount()), false);
     for (qsizetype i = 0; i < existingMessages.size(); ++i) {
         if (!byLookup[size_t(i)])
-            mergedSlots[i]
-                = adaptedExisting(existingMessages.at(i), existing, extracted, counts, taken);
+            mergedSlots[i] = adaptedExisting(
+                existingMessages.at(i), candidates[size_t(i)], extracted, counts, taken);
     }
+    candidates = {};
     // Handed over unshared: pass 2 inserts into the list, which would copy
     // every message while this one still shared it.
     merged.setMessages(std::exchange(mergedMessages, QList<CatalogMessage>()));
