@@ -77,6 +77,16 @@ void storeMessage(MessageCatalog &catalog, const CatalogMessage &message)
         catalog.replaceMessage(index, message);
 }
 
+// Stores the messages that take a translation, which were all copied
+// before the first is stored, so that storing cannot change what the
+// others were made from; their count.
+int storeTaken(MessageCatalog &catalog, const std::vector<CatalogMessage> &taking)
+{
+    for (const CatalogMessage &message : taking)
+        storeMessage(catalog, message);
+    return int(taking.size());
+}
+
 } // namespace
 
 int sameTextHeuristic(MessageCatalog &catalog, int jobs)
@@ -129,8 +139,6 @@ int sameTextHeuristic(MessageCatalog &catalog, int jobs)
         }
     }
 
-    // The messages that take a translation are copied before the first is
-    // stored, so that storing cannot change what the others were made from.
     std::vector<CatalogMessage> taking;
     for (const qsizetype i : untranslated) {
         const CatalogMessage &message = all.at(i);
@@ -140,9 +148,7 @@ int sameTextHeuristic(MessageCatalog &catalog, int jobs)
         taking.push_back(message);
         taking.back().setTranslations(*it);
     }
-    for (const CatalogMessage &message : taking)
-        storeMessage(catalog, message);
-    return int(taking.size());
+    return storeTaken(catalog, taking);
 }
 
 namespace {
@@ -196,7 +202,7 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         if (key.isEmpty())
             continue;
         const CatalogMessage &message = all.at(i);
-        const int index = int(i);
+        const int index = int(i); // in the catalogue
         if (message.type() != MessageState::Unfinished) {
             const bool severalForms = message.isPlural() && message.translations().size() > 1;
             (severalForms ? translatedPlural : translated).insert(key, index);
@@ -207,7 +213,6 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         }
     }
     keys = std::vector<QString>();
-    const QList<CatalogMessage> &messages = all;
 
     // The renumbered translations only read the catalogue, so they too are
     // made on all threads; they are stored in key order after.
@@ -227,11 +232,11 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         for (qsizetype i = from; i < to; ++i) {
             const Untranslated &entry = *entries[size_t(i)];
             Renumbered &result = results[size_t(i)];
-            const CatalogMessage &message = messages.at(entry.index);
+            const CatalogMessage &message = all.at(entry.index);
             const auto plural = message.isPlural() ? translatedPlural.constFind(entry.key)
                                                    : translatedPlural.constEnd();
             if (plural != translatedPlural.constEnd()) {
-                const CatalogMessage &source = messages.at(*plural);
+                const CatalogMessage &source = all.at(*plural);
                 if (source.sourceText() == message.sourceText())
                     continue;
                 // A form nobody translated stays empty.
@@ -246,7 +251,7 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
             const auto it = translated.constFind(entry.key);
             if (it == translated.constEnd())
                 continue;
-            const CatalogMessage &source = messages.at(*it);
+            const CatalogMessage &source = all.at(*it);
             if (source.sourceText() == message.sourceText())
                 continue;
             result.forms.append(renumberTranslation(
@@ -255,21 +260,18 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         }
     });
 
-    // Copied before the first is stored, as in the same-text heuristic.
     std::vector<CatalogMessage> taking;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Renumbered &result = results[i];
         if (!result.found)
             continue;
-        taking.push_back(messages.at(entries[i]->index));
+        taking.push_back(all.at(entries[i]->index));
         if (result.plural)
             taking.back().setTranslations(result.forms);
         else
             taking.back().setTranslation(result.forms.first());
     }
-    for (const CatalogMessage &message : taking)
-        storeMessage(catalog, message);
-    return int(taking.size());
+    return storeTaken(catalog, taking);
 }
 
 int numberRunLength(const QString &text, int position)
