@@ -48,7 +48,7 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
         return true;
     }
     window = std::max(window, threadCount);
-    const qsizetype wakeBatch = std::max(qsizetype(1), window / 8);
+    const qsizetype wakeBatch = std::max(qsizetype(1), window / 2);
     // The first index is produced here before any helper starts, so that
     // state made on first use (Qt's codec tables, say) is made on one thread
     // and only read by the others.
@@ -122,8 +122,10 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
         }
         ++nextToConsume;
         // Waking every helper for each slot freed cost more than the results
-        // themselves; they are woken when an eighth of the window is free,
-        // and always before this thread waits.
+        // themselves; they are woken when half of the window is free, and
+        // always before this thread waits. A wake-up of a sleeping core
+        // costs microseconds on a virtual machine: with an eighth, the
+        // broadcasts took a tenth of the merging thread's time in a scan.
         if (helpersWaiting > 0 && (i + 1) % wakeBatch == 0) {
             const std::lock_guard<std::mutex> lock(mutex);
             roomFree.notify_all();

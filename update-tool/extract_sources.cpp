@@ -110,8 +110,9 @@ bool extractSources(
         };
         // A result holds the messages of one pair, a few kilobytes; room for
         // many lets the workers go on while the calling thread waits for its
-        // turn on a busy machine.
-        runInOrder(pairs.size(), threadCount, 16 * qsizetype(threadCount), produce, consume);
+        // turn on a busy machine, and the merging thread, which is what the
+        // scan waits for, wakes them seldom.
+        runInOrder(pairs.size(), threadCount, 64 * qsizetype(threadCount), produce, consume);
     }
     const QString diagnostics = options.diagnosticText();
     if (!diagnostics.isEmpty())
