@@ -216,22 +216,35 @@ int CatalogIndex::firstWithIdentity(const CatalogMessage &message, size_t identi
     return best;
 }
 
+size_t CatalogIndex::identityHash(const CatalogMessage &message)
+{
+    return identityKey(message);
+}
+
 int CatalogIndex::findOrAppend(const CatalogMessage &message)
+{
+    return findOrAppend(message, identityKey(message));
+}
+
+int CatalogIndex::findOrTake(CatalogMessage &message)
+{
+    return findOrTake(message, identityKey(message));
+}
+
+int CatalogIndex::findOrAppend(const CatalogMessage &message, size_t identity)
 {
     if (!m_identityBuilt)
         buildIdentityIndex();
-    const size_t identity = identityKey(message);
     const int best = firstWithIdentity(message, identity);
     if (best < 0)
         appendWithKey(message, &identity);
     return best;
 }
 
-int CatalogIndex::findOrTake(CatalogMessage &message)
+int CatalogIndex::findOrTake(CatalogMessage &message, size_t identity)
 {
     if (!m_identityBuilt)
         buildIdentityIndex();
-    const size_t identity = identityKey(message);
     const int best = firstWithIdentity(message, identity);
     if (best < 0)
         appendWithKey(std::move(message), &identity);

@@ -73,6 +73,12 @@ public:
     int findOrAppend(const CatalogMessage &message);
     // The same, but an appended message is moved out of message.
     int findOrTake(CatalogMessage &message);
+    // Both, with identity as identityHash(message) gives it, worked out
+    // beforehand (on another thread, say).
+    int findOrAppend(const CatalogMessage &message, size_t identity);
+    int findOrTake(CatalogMessage &message, size_t identity);
+    // The hash of the fields that sameMessage compares.
+    static size_t identityHash(const CatalogMessage &message);
     // Inserts at the position the location walk of the catalogue chooses.
     void insertByLocation(const CatalogMessage &message);
     // Replaces the message at index; the indexes follow the new fields.

@@ -144,6 +144,25 @@ void MessageCatalog::takeOrMerge(CatalogMessage &message)
         mergeOccurrence(index, message);
 }
 
+void MessageCatalog::addOrMerge(const CatalogMessage &message, size_t identity)
+{
+    const int index = m_index->findOrAppend(message, identity);
+    if (index >= 0)
+        mergeOccurrence(index, message);
+}
+
+void MessageCatalog::takeOrMerge(CatalogMessage &message, size_t identity)
+{
+    const int index = m_index->findOrTake(message, identity);
+    if (index >= 0)
+        mergeOccurrence(index, message);
+}
+
+size_t MessageCatalog::identityHash(const CatalogMessage &message)
+{
+    return CatalogIndex::identityHash(message);
+}
+
 void MessageCatalog::mergeOccurrence(int index, const CatalogMessage &message)
 {
     // Changed in place: a message met thousands of times is not copied and

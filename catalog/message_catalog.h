@@ -81,6 +81,13 @@ public:
     // The same, but a new message is moved into the catalogue, leaving
     // message empty; a known one only lends its fields to the merge.
     void takeOrMerge(CatalogMessage &message);
+    // Both, with identity as identityHash(message) gives it, worked out
+    // beforehand: the threads that extract messages hash them, so that the
+    // one that merges them into the catalogue does not.
+    void addOrMerge(const CatalogMessage &message, size_t identity);
+    void takeOrMerge(CatalogMessage &message, size_t identity);
+    // The hash by which the catalogue finds a message of the same identity.
+    static size_t identityHash(const CatalogMessage &message);
 
     // --- Lookup (found, when given, says whether a message matched) ---------
     // Position of the first message with the same identity, or -1.

@@ -12,6 +12,7 @@
 #include "formats/php/php_settings.h"
 #include "parallel/parallel_work.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +38,8 @@ bool loadPair(const SourcePair &pair, MessageCatalog &catalog, CatalogIoOptions 
 // both then wait for each other).
 struct PairExtraction {
     QList<CatalogMessage> messages;
+    // MessageCatalog::identityHash of each message, made on the worker.
+    std::vector<size_t> identities;
     QByteArray codecName;
     QByteArray warnings;
     QStringList diagnostics;
@@ -49,21 +52,24 @@ struct PairExtraction {
 // the pair is known to the catalogue yet. New messages are moved over.
 void mergePair(PairExtraction &pair, MessageCatalog &extracted)
 {
-    for (CatalogMessage &message : pair.messages) {
+    for (qsizetype i = 0; i < pair.messages.size(); ++i) {
+        CatalogMessage &message = pair.messages[i];
+        // The occurrences differ in fields that the identity leaves out.
+        const size_t identity = pair.identities[size_t(i)];
         // Most messages occur once in a file and are merged as they are.
         if (message.extraLocations().isEmpty()) {
-            extracted.takeOrMerge(message);
+            extracted.takeOrMerge(message, identity);
             continue;
         }
         const SourceLocationList further = message.extraLocations();
         message.setExtraLocations({});
         CatalogMessage occurrence = message;
-        extracted.takeOrMerge(message);
+        extracted.takeOrMerge(message, identity);
         occurrence.setExtraComment(QString());
         occurrence.setPlural(false);
         for (const SourceLocation &location : further) {
             occurrence.setLocations({ location });
-            extracted.addOrMerge(occurrence);
+            extracted.addOrMerge(occurrence, identity);
         }
     }
     // Every loader that ran selected its codec.
@@ -97,6 +103,9 @@ bool extractSources(
             // can move messages out of it.
             result.messages = catalog.messages();
             catalog.setMessages(QList<CatalogMessage>());
+            result.identities.reserve(size_t(result.messages.size()));
+            for (const CatalogMessage &message : std::as_const(result.messages))
+                result.identities.push_back(MessageCatalog::identityHash(message));
             result.warnings = warnings.takeText();
             result.diagnostics = std::move(pairOptions.diagnostics);
         };
