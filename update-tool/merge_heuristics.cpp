@@ -182,35 +182,52 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         }
     });
 
-    // The tables hold positions in the catalogue, which is only read until
-    // the messages to store are copied.
-    QHash<QString, int> translated;
-    // Plural messages with several forms serve only plural messages, which
-    // take every form renumbered.
-    QHash<QString, int> translatedPlural;
     // Visited in key order, so that the outcome does not depend on hashing;
-    // each entry keeps the number key of the untranslated message.
+    // each entry keeps the number key of the untranslated message. Only
+    // their keys are ever looked up, so only those get entries in the
+    // tables of translated messages below.
     struct Untranslated {
         int index;
         QString key;
     };
     QMap<QString, Untranslated> untranslated;
+    QSet<QString> wanted;
     const QChar separator = QLatin1Char('\n');
     for (qsizetype i = 0; i < all.size(); ++i) {
         // Texts without numbers can never be looked up (their key is empty).
         const QString &key = keys[size_t(i)];
-        if (key.isEmpty())
+        const CatalogMessage &message = all.at(i);
+        if (key.isEmpty() || message.type() != MessageState::Unfinished)
+            continue;
+        untranslated.insert(message.context() + separator + message.sourceText() + separator
+                + message.comment(),
+            Untranslated { int(i), key });
+        wanted.insert(key);
+    }
+    if (untranslated.isEmpty())
+        return 0;
+
+    // Which translated messages have a wanted key is found on all threads.
+    std::vector<unsigned char> serves(size_t(all.size()), 0);
+    runChunks(all.size(), jobs, 512, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QString &key = keys[size_t(i)];
+            serves[size_t(i)] = !key.isEmpty() && all.at(i).type() != MessageState::Unfinished
+                && wanted.contains(key);
+        }
+    });
+    // The tables hold positions in the catalogue, which is only read until
+    // the messages to store are copied; the last message of a key counts.
+    QHash<QString, int> translated;
+    // Plural messages with several forms serve only plural messages, which
+    // take every form renumbered.
+    QHash<QString, int> translatedPlural;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!serves[size_t(i)])
             continue;
         const CatalogMessage &message = all.at(i);
-        const int index = int(i); // in the catalogue
-        if (message.type() != MessageState::Unfinished) {
-            const bool severalForms = message.isPlural() && message.translations().size() > 1;
-            (severalForms ? translatedPlural : translated).insert(key, index);
-        } else {
-            untranslated.insert(message.context() + separator + message.sourceText() + separator
-                    + message.comment(),
-                Untranslated { index, key });
-        }
+        const bool severalForms = message.isPlural() && message.translations().size() > 1;
+        (severalForms ? translatedPlural : translated).insert(keys[size_t(i)], int(i));
     }
     keys = std::vector<QString>();
 
