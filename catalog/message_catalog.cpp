@@ -207,20 +207,24 @@ int MessageCatalog::indexOf(const CatalogMessage &message) const
     return m_index->indexOf(message);
 }
 
-bool MessageCatalog::contains(
+int MessageCatalog::indexOf(
     const QString &context, const QString &sourceText, const QString &comment) const
 {
     const CatalogMessage probe(
         context, sourceText, comment, QString(), QString(), -1, QStringList());
-    return m_index->indexOf(probe) >= 0;
+    return m_index->indexOf(probe);
+}
+
+bool MessageCatalog::contains(
+    const QString &context, const QString &sourceText, const QString &comment) const
+{
+    return indexOf(context, sourceText, comment) >= 0;
 }
 
 CatalogMessage MessageCatalog::find(
     const QString &context, const QString &sourceText, const QString &comment, bool *found) const
 {
-    const CatalogMessage probe(
-        context, sourceText, comment, QString(), QString(), -1, QStringList());
-    const int index = m_index->indexOf(probe);
+    const int index = indexOf(context, sourceText, comment);
     if (found)
         *found = index >= 0;
     return index >= 0 ? m_index->at(index) : CatalogMessage();

@@ -92,6 +92,9 @@ public:
     // --- Lookup (found, when given, says whether a message matched) ---------
     // Position of the first message with the same identity, or -1.
     int indexOf(const CatalogMessage &message) const;
+    // Position of the first message with these texts and no plural source
+    // text, or -1; contains and find look up the same.
+    int indexOf(const QString &context, const QString &sourceText, const QString &comment) const;
     bool contains(const QString &context, const QString &sourceText, const QString &comment) const;
     CatalogMessage find(const QString &context, const QString &sourceText, const QString &comment,
         bool *found = nullptr) const;

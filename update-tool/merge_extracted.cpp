@@ -91,28 +91,29 @@ int changedTextAtSamePlace(
 
 // The existing message in its new state, counted, when lookups in the
 // extracted catalogue decide it; false when only the similar-text test can,
-// which depends on the messages before it (see adaptedExisting). Reads the
+// which depends on the messages before it (see adaptedExisting). found is
+// the position of the extracted message of the same texts, or -1. Reads the
 // catalogues only, so that many messages can be merged at once.
 bool mergedByLookup(const CatalogMessage &existingMessage, const MessageCatalog &extracted,
-    UpdateFlags flags, MergeCounts &counts, CatalogMessage &message)
+    UpdateFlags flags, MergeCounts &counts, CatalogMessage &message, int &found)
 {
+    found = -1;
     message = existingMessage;
     if (message.sourceText().isEmpty()) {
         // The message stands for its context; it takes the context's current comment.
-        bool found = false;
+        bool hasComment = false;
         const CatalogMessage contextComment
-            = extracted.findContextComment(message.context(), &found);
-        if (found)
+            = extracted.findContextComment(message.context(), &hasComment);
+        if (hasComment)
             message.setComment(contextComment.comment());
         message.setType(MessageState::Finished);
         countChanges(existingMessage, message, counts);
         return true;
     }
 
-    bool found = false;
-    const CatalogMessage same
-        = extracted.find(message.context(), message.sourceText(), message.comment(), &found);
-    if (found) {
+    found = extracted.indexOf(message.context(), message.sourceText(), message.comment());
+    if (found >= 0) {
+        const CatalogMessage &same = extracted.messageAt(found);
         switch (message.type()) {
         case MessageState::Unfinished:
             ++counts.known;
@@ -176,12 +177,16 @@ CatalogMessage adaptedExisting(const CatalogMessage &existingMessage,
 }
 
 // True when pass 1 already holds the extracted message, or an existing
-// message that was adapted to it.
-bool coveredByExisting(const CatalogMessage &message, bool taken, const MessageCatalog &existing)
+// message that was adapted to it. found says that pass 1's lookups found
+// the message for an existing one, which spares most messages the lookup
+// the other way round.
+bool coveredByExisting(
+    const CatalogMessage &message, bool found, bool taken, const MessageCatalog &existing)
 {
     if (message.sourceText().isEmpty())
         return existing.hasContextComment(message.context());
-    return taken || existing.contains(message.context(), message.sourceText(), message.comment());
+    return found || taken
+        || existing.contains(message.context(), message.sourceText(), message.comment());
 }
 
 void appendReport(QString &report, const MergeCounts &counts, int numberCount, int sameTextCount,
@@ -273,6 +278,7 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     CatalogMessage *const mergedSlots = mergedMessages.data();
     // Bytes, not the bits of a std::vector<bool>: threads write neighbours.
     std::vector<unsigned char> byLookup(size_t(existingMessages.size()), 0);
+    std::vector<int> foundAt(size_t(existingMessages.size()), -1);
     // The similar-text test looks the messages that lookups miss up by
     // location; that index is built beside the lookups.
     std::function<void()> buildLocationIndex;
@@ -281,8 +287,8 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     runInChunks(
         existingMessages.size(), jobs, counts,
         [&](qsizetype i, MergeCounts &chunkCounts) {
-            byLookup[size_t(i)] = mergedByLookup(
-                existingMessages.at(i), extracted, flags, chunkCounts, mergedSlots[i]);
+            byLookup[size_t(i)] = mergedByLookup(existingMessages.at(i), extracted, flags,
+                chunkCounts, mergedSlots[i], foundAt[size_t(i)]);
         },
         buildLocationIndex);
     // Their candidates and similarities are found on all threads; which
@@ -306,8 +312,14 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
 
     // Pass 2: the extracted messages that pass 1 does not hold yet.
     std::vector<unsigned char> covered(size_t(extractedMessages.size()), 0);
+    for (const int found : foundAt) {
+        if (found >= 0)
+            covered[size_t(found)] = 1;
+    }
+    foundAt = {};
     runInChunks(extractedMessages.size(), jobs, counts, [&](qsizetype i, MergeCounts &) {
-        covered[size_t(i)] = coveredByExisting(extractedMessages.at(i), taken[size_t(i)], existing);
+        covered[size_t(i)] = coveredByExisting(
+            extractedMessages.at(i), covered[size_t(i)], taken[size_t(i)], existing);
     });
     const bool atEnd = flags.testFlag(UpdateFlag::LocationsNone);
     for (qsizetype i = 0; i < extractedMessages.size(); ++i) {
