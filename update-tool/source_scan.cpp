@@ -285,11 +285,18 @@ QString companionFileName(const QString &phpFile)
 QList<SourcePair> buildSourcePairs(
     const QStringList &sourceFiles, const QSet<QString> *otherTemplates, int jobs)
 {
+    // Each name is tested once, on the threads: three passes over the names
+    // of a large tree took longer than pairing them.
+    std::vector<unsigned char> isTemplate(static_cast<size_t>(sourceFiles.size()), 0);
+    runChunks(sourceFiles.size(), jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            isTemplate[size_t(i)] = sourceFiles.at(i).endsWith(templateSuffix);
+    });
     QSet<QString> templates;
     if (otherTemplates) {
-        for (const QString &file : sourceFiles) {
-            if (file.endsWith(templateSuffix))
-                templates.insert(file);
+        for (qsizetype i = 0; i < sourceFiles.size(); ++i) {
+            if (isTemplate[size_t(i)])
+                templates.insert(sourceFiles.at(i));
         }
     }
     auto templateExists = [&](const QString &companion) {
@@ -309,10 +316,9 @@ QList<SourcePair> buildSourcePairs(
     if (!noTemplates) {
         runChunks(sourceFiles.size(), jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
-                const QString &file = sourceFiles.at(i);
-                if (file.endsWith(templateSuffix))
+                if (isTemplate[size_t(i)])
                     continue;
-                QString companion = companionFileName(file);
+                QString companion = companionFileName(sourceFiles.at(i));
                 if (templateExists(companion))
                     companions[size_t(i)] = std::move(companion);
             }
@@ -322,17 +328,16 @@ QList<SourcePair> buildSourcePairs(
     pairs.reserve(sourceFiles.size());
     QSet<QString> claimedTemplates;
     for (qsizetype i = 0; i < sourceFiles.size(); ++i) {
-        const QString &file = sourceFiles.at(i);
-        if (file.endsWith(templateSuffix))
+        if (isTemplate[size_t(i)])
             continue;
         const QString &companion = companions[size_t(i)];
         if (!companion.isEmpty())
             claimedTemplates.insert(companion);
-        pairs.append({ file, companion });
+        pairs.append({ sourceFiles.at(i), companion });
     }
-    for (const QString &file : sourceFiles) {
-        if (file.endsWith(templateSuffix) && !claimedTemplates.contains(file))
-            pairs.append({ QString(), file });
+    for (qsizetype i = 0; i < sourceFiles.size(); ++i) {
+        if (isTemplate[size_t(i)] && !claimedTemplates.contains(sourceFiles.at(i)))
+            pairs.append({ QString(), sourceFiles.at(i) });
     }
     return pairs;
 }
