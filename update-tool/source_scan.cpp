@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -28,10 +27,15 @@ const QString templateSuffix = QStringLiteral(".html.php");
 struct DirectoryEntry {
     QString name;
     bool isDirectory;
+    // Set once the listing is complete: the entry's path, and a
+    // directory's listing in the tree.
+    QString path;
+    int listing = -1;
 };
 
 // One directory as the scan sees it.
 struct DirectoryListing {
+    QString path;
     bool listable = true;
     std::vector<DirectoryEntry> entries; // PHP files and directories, sorted by name
     QStringList unreachable; // entries that cannot be reached by their decoded name
@@ -160,42 +164,57 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
 // Lists the whole tree on up to jobs threads, which take directories from
 // one queue and put the subdirectories they find on it: listing is mostly
 // waiting for the file system. The order of the result and every warning
-// come from the sequential walk afterwards.
-QHash<QString, DirectoryListing> listTree(
+// come from the sequential walk afterwards, which goes from a directory to
+// its subdirectories' listings by their place in the tree (the root's is
+// the first) and takes the paths the listing threads made.
+std::vector<DirectoryListing> listTree(
     const QString &root, bool noteOtherTemplates, const ExcludePatterns &excluded, int jobs)
 {
     const QString rootPrefix = childPrefix(root);
-    QHash<QString, DirectoryListing> listings;
+    std::vector<DirectoryListing> listings(1);
     std::mutex mutex;
     std::condition_variable queued;
-    QStringList queue(root);
+    struct Queued {
+        QString path;
+        int listing;
+    };
+    std::vector<Queued> queue { { root, 0 } };
     int listing = 0; // directories taken from the queue and not yet done
     runEach(resolvedJobCount(jobs), jobs, [&](qsizetype) {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            queued.wait(lock, [&] { return !queue.isEmpty() || listing == 0; });
-            if (queue.isEmpty())
+            queued.wait(lock, [&] { return !queue.empty() || listing == 0; });
+            if (queue.empty())
                 return; // nothing queued and nothing being listed: done
-            const QString directory = queue.takeLast();
+            const Queued directory = std::move(queue.back());
+            queue.pop_back();
             ++listing;
             lock.unlock();
-            DirectoryListing result = listDirectory(directory, noteOtherTemplates);
+            DirectoryListing result = listDirectory(directory.path, noteOtherTemplates);
+            result.path = directory.path;
             lock.lock();
             // Under the lock, as patterns are matched one at a time.
             if (!excluded.isEmpty()) {
-                const QString relativePrefix
-                    = directory == root ? QString() : childPrefix(directory.mid(rootPrefix.size()));
-                dropExcludedEntries(result, directory, relativePrefix, excluded);
+                const QString relativePrefix = directory.path == root
+                    ? QString()
+                    : childPrefix(directory.path.mid(rootPrefix.size()));
+                dropExcludedEntries(result, directory.path, relativePrefix, excluded);
             }
-            const QString prefix = childPrefix(directory);
-            for (const DirectoryEntry &entry : result.entries) {
-                if (entry.isDirectory)
-                    queue.append(prefix + entry.name);
+            lock.unlock();
+            const QString prefix = childPrefix(directory.path);
+            for (DirectoryEntry &entry : result.entries)
+                entry.path = prefix + entry.name;
+            lock.lock();
+            for (DirectoryEntry &entry : result.entries) {
+                if (!entry.isDirectory)
+                    continue;
+                entry.listing = int(listings.size());
+                listings.emplace_back();
+                queue.push_back({ entry.path, entry.listing });
             }
-            // insert() would copy the listing; emplace() moves it in.
-            listings.emplace(directory, std::move(result));
+            listings[size_t(directory.listing)] = std::move(result);
             --listing;
-            if (!queue.isEmpty() || listing == 0)
+            if (!queue.empty() || listing == 0)
                 queued.notify_all();
         }
     });
@@ -203,15 +222,15 @@ QHash<QString, DirectoryListing> listTree(
 }
 
 // Depth-first in name order: a directory's files come at its place in the
-// parent's order.
+// parent's order; their paths are moved out of the listings.
 // False when some directory or entry could not be read (each is named).
-bool walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListing> &listings,
-    QStringList &files, QSet<QString> *otherTemplates)
+bool walkTree(int index, std::vector<DirectoryListing> &listings, QStringList &files,
+    QSet<QString> *otherTemplates)
 {
-    const DirectoryListing &listing = *listings.constFind(canonicalPath);
+    DirectoryListing &listing = listings[size_t(index)];
     if (!listing.listable) {
         printWarning(QStringLiteral("phrasegrab warning: Cannot list directory '%1'.\n")
-                         .arg(QDir::toNativeSeparators(canonicalPath)));
+                         .arg(QDir::toNativeSeparators(listing.path)));
         return false;
     }
     bool complete = listing.unreachable.isEmpty();
@@ -226,12 +245,11 @@ bool walkTree(const QString &canonicalPath, const QHash<QString, DirectoryListin
     }
     // No link is followed, so a child of a canonical directory is canonical as
     // it stands; this spares a path resolution per file.
-    const QString prefix = childPrefix(canonicalPath);
-    for (const DirectoryEntry &entry : listing.entries) {
+    for (DirectoryEntry &entry : listing.entries) {
         if (entry.isDirectory)
-            complete &= walkTree(prefix + entry.name, listings, files, otherTemplates);
+            complete &= walkTree(entry.listing, listings, files, otherTemplates);
         else
-            files.append(prefix + entry.name);
+            files.append(std::move(entry.path));
     }
     return complete;
 }
@@ -242,8 +260,9 @@ bool scanSourceTree(const QString &directory, QStringList &files, QSet<QString> 
     const ExcludePatterns &excluded, int jobs)
 {
     const QString canonical = canonicalRoot(directory);
-    return walkTree(canonical, listTree(canonical, otherTemplates != nullptr, excluded, jobs),
-        files, otherTemplates);
+    std::vector<DirectoryListing> listings
+        = listTree(canonical, otherTemplates != nullptr, excluded, jobs);
+    return walkTree(0, listings, files, otherTemplates);
 }
 
 void dropExcludedFiles(const QString &directory, const ExcludePatterns &excluded,
