@@ -43,35 +43,53 @@ int threadsFor(size_t total, int jobs)
     return int(qMin(size_t(qMax(jobs, 1)), useful));
 }
 
-// Cuts the written messages, in document order, into pieces: one for one
-// thread, else a few per thread. There is always a piece, the first, which
-// holds the head.
-std::vector<TsPieceRange> pieceRanges(
-    const std::vector<ContextGroup> &groups, size_t total, int threads)
+// What writing the message costs, roughly: its locations outweigh its
+// texts, and the messages met in hundreds of places come together in
+// context order.
+size_t writingWeight(const CatalogMessage &message)
 {
-    const size_t pieceMessages = threads <= 1
-        ? qMax<size_t>(total, 1)
-        : (total + size_t(threads) * PiecesPerThread - 1) / (size_t(threads) * PiecesPerThread);
+    return 2 + size_t(message.extraLocations().size());
+}
+
+// Cuts the written messages, in document order, into pieces of about the
+// same writing weight: one for one thread, else a few per thread. There is
+// always a piece, the first, which holds the head.
+std::vector<TsPieceRange> pieceRanges(const std::vector<ContextGroup> &groups, int threads)
+{
     std::vector<TsPieceRange> ranges;
-    TsPieceRange current;
-    for (size_t group = 0; group < groups.size(); ++group) {
-        const size_t size = groups[group].messages.size();
-        for (size_t message = 0; message < size;) {
-            if (current.count == 0) {
-                current.firstGroup = group;
-                current.firstMessage = message;
-            }
-            const size_t taken = qMin(size - message, pieceMessages - current.count);
-            current.count += taken;
-            message += taken;
-            if (current.count == pieceMessages) {
-                ranges.push_back(current);
-                current = TsPieceRange();
+    if (threads <= 1) {
+        ranges.emplace_back();
+        for (const ContextGroup &group : groups)
+            ranges.back().count += group.messages.size();
+    } else {
+        size_t totalWeight = 0;
+        for (const ContextGroup &group : groups) {
+            for (const CatalogMessage *message : group.messages)
+                totalWeight += writingWeight(*message);
+        }
+        const size_t pieceCount = size_t(threads) * PiecesPerThread;
+        const size_t pieceWeight = qMax<size_t>(1, (totalWeight + pieceCount - 1) / pieceCount);
+        TsPieceRange current;
+        size_t weight = 0;
+        for (size_t group = 0; group < groups.size(); ++group) {
+            const std::vector<const CatalogMessage *> &messages = groups[group].messages;
+            for (size_t message = 0; message < messages.size(); ++message) {
+                if (current.count == 0) {
+                    current.firstGroup = group;
+                    current.firstMessage = message;
+                }
+                ++current.count;
+                weight += writingWeight(*messages[message]);
+                if (weight >= pieceWeight) {
+                    ranges.push_back(current);
+                    current = TsPieceRange();
+                    weight = 0;
+                }
             }
         }
+        if (current.count != 0 || ranges.empty())
+            ranges.push_back(current);
     }
-    if (current.count != 0 || ranges.empty())
-        ranges.push_back(current);
     ranges.front().first = true;
     ranges.back().last = true;
     return ranges;
@@ -205,7 +223,7 @@ bool writeTsFile(
     const size_t total = writtenMessageCount(groups);
     const int jobs
         = threadsFor(total, shape.legacyCodec ? 1 : resolvedJobCount(shape.settings.writeJobs));
-    const std::vector<TsPieceRange> ranges = pieceRanges(groups, total, jobs);
+    const std::vector<TsPieceRange> ranges = pieceRanges(groups, jobs);
     WrittenNames names(shape.outputPath);
     std::vector<TsPiece> pieces(ranges.size());
     DocumentJoin join(pieces, names);
@@ -217,7 +235,8 @@ bool writeTsFile(
         [&](qsizetype i) {
             join.add(size_t(i));
             return true;
-        });
+        },
+        false);
     if (join.failedMessage >= 0) {
         options.addDiagnostic(join.failure);
         return false;
