@@ -226,6 +226,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
         extracted.prepareLookups(jobs);
         extracted.prepareLocationLookups(jobs);
     }
+    const int threadCount = resolvedJobCount(jobs);
     const auto produce = [&](qsizetype i) {
         TsFileInput &input = inputs[size_t(i)];
         if (!claims || claims->claim(size_t(i))) {
@@ -239,9 +240,14 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
         MessageCatalog merged;
         results[size_t(i)] = refreshTsFile(extracted, input, flags, mergeJobs, merged);
         // Freeing catalogues of this size takes as long as parts of the
-        // merge; a lone file lets go of its three on several threads.
+        // merge; a lone file lets go of its three on several threads. With
+        // no more files than threads, each thread updates one file, and
+        // nothing would take the memory it frees again before the end: the
+        // free of the last file to finish was all the run waited for.
         if (count == 1)
             releaseAtEnd(end, jobs, merged, input.catalog, extracted);
+        else if (count <= threadCount)
+            releaseAtEnd(end, 1, merged, input.catalog);
         // What reading the file printed comes first, as when it is read
         // just before its merge.
         QByteArray printed = input.printed + buffer.takeText();
@@ -253,7 +259,6 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
         inputs[size_t(i)].printed.clear();
         return true;
     };
-    const int threadCount = resolvedJobCount(jobs);
     runInOrder(count, threadCount, threadCount, produce, consume, false);
     releaseAtEnd(end, 1, extracted);
 
