@@ -101,6 +101,27 @@ SourceLocationList CatalogMessage::allLocations() const
     return locations;
 }
 
+void CatalogMessage::setLocationsOf(const CatalogMessage &other)
+{
+    if (other.m_fileName.isEmpty()) {
+        // Further locations without a primary one move up.
+        setLocations(other.m_extraLocations);
+        return;
+    }
+    m_fileName = other.m_fileName;
+    m_lineNumber = other.m_lineNumber;
+    m_extraLocations = other.m_extraLocations;
+}
+
+bool sameLocations(const CatalogMessage &a, const CatalogMessage &b)
+{
+    const bool primary = !a.fileName().isEmpty();
+    if (primary != !b.fileName().isEmpty())
+        return a.allLocations() == b.allLocations(); // further locations only on one side
+    return (!primary || (a.fileName() == b.fileName() && a.lineNumber() == b.lineNumber()))
+        && a.extraLocations() == b.extraLocations();
+}
+
 const QString &pluralSourceKey()
 {
     static const QString key = QLatin1String(PluralSourceExtraKey);

@@ -108,6 +108,9 @@ public:
     void setLocations(const SourceLocationList &locations);
     // The primary location (when there is one) followed by the further ones.
     SourceLocationList allLocations() const;
+    // The same as setLocations(other.allLocations()), sharing other's list
+    // of further locations instead of building two lists.
+    void setLocationsOf(const CatalogMessage &other);
 
     // The extra value under key, or an empty string.
     QString extra(const QString &key) const { return m_extras.value(key); }
@@ -152,6 +155,9 @@ private:
 // comments too unless the source text is empty (such a message stands for its
 // whole context).
 bool sameMessage(const CatalogMessage &a, const CatalogMessage &b);
+
+// a.allLocations() == b.allLocations(), mostly without building the lists.
+bool sameLocations(const CatalogMessage &a, const CatalogMessage &b);
 
 // Hash of comment, source text, context and plural source text, combined by
 // exclusive or. Messages for which sameMessage holds and whose comments are

@@ -38,7 +38,7 @@ bool onlyLocationsChange(const MessageCatalog &existing, const MessageCatalog &m
         const int before = existing.indexOf(message);
         if (before < 0)
             return false;
-        message.setLocations(existing.messageAt(before).allLocations());
+        message.setLocationsOf(existing.messageAt(before));
         withOldLocations.replaceMessage(i, message);
     }
     SaveOutcome outcome = SaveOutcome::Failed;

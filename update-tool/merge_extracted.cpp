@@ -15,7 +15,7 @@ namespace {
 
 void takeExtractedFields(CatalogMessage &message, const CatalogMessage &extracted)
 {
-    message.setLocations(extracted.allLocations());
+    message.setLocationsOf(extracted);
     message.setPlural(extracted.isPlural());
     message.setUtf8(extracted.isUtf8());
     message.setExtraComment(extracted.extraComment());
@@ -28,7 +28,7 @@ void countChanges(const CatalogMessage &before, const CatalogMessage &after, Mer
         || before.isUtf8() != after.isUtf8() || before.extraComment() != after.extraComment()
         || before.comment() != after.comment())
         ++counts.changed;
-    else if (before.allLocations() != after.allLocations())
+    else if (!sameLocations(before, after))
         ++counts.moved;
 }
 
