@@ -55,8 +55,10 @@ const AsciiClassTable &asciiClasses()
 
 bool isDigitCharacter(QChar character)
 {
+    // The decimal digits of the ASCII range are '0' to '9', which the test
+    // of every character of every text finds without the table.
     const ushort code = character.unicode();
-    return code < 128 ? asciiClasses().classes[code] == AsciiDigit : character.isDigit();
+    return code < 128 ? ushort(code - '0') < 10 : character.isDigit();
 }
 
 bool isDigitFriendly(QChar character)
