@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -175,39 +174,56 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
 {
     // Reading every text for numbers is most of the work, and each key
     // depends on its text alone: the keys are made on all threads first.
+    // The untranslated messages are visited in the order of their context,
+    // text and comment joined, so that the outcome does not depend on
+    // hashing; those strings too are made there.
     const QList<CatalogMessage> &all = catalog.messages();
     std::vector<QString> keys(size_t(all.size()));
+    std::vector<QString> visitOrder(size_t(all.size()));
+    const QChar separator = QLatin1Char('\n');
     runChunks(all.size(), jobs, 512, [&](qsizetype, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            if (takesPartInNumbers(all.at(i)))
-                keys[size_t(i)] = numberPatternKey(all.at(i).sourceText());
+            const CatalogMessage &message = all.at(i);
+            if (!takesPartInNumbers(message))
+                continue;
+            keys[size_t(i)] = numberPatternKey(message.sourceText());
+            if (!keys[size_t(i)].isEmpty() && message.type() == MessageState::Unfinished)
+                visitOrder[size_t(i)] = message.context() + separator + message.sourceText()
+                    + separator + message.comment();
         }
     });
 
-    // Visited in key order, so that the outcome does not depend on hashing;
-    // each entry keeps the number key of the untranslated message. Only
+    // Each entry keeps the number key of the untranslated message. Only
     // their keys are ever looked up, so only those get entries in the
     // tables of translated messages below.
     struct Untranslated {
         int index;
         QString key;
+        QString order;
     };
-    QMap<QString, Untranslated> untranslated;
+    std::vector<Untranslated> untranslated;
     QSet<QString> wanted;
-    const QChar separator = QLatin1Char('\n');
     for (qsizetype i = 0; i < all.size(); ++i) {
         // Texts without numbers can never be looked up (their key is empty).
-        const QString &key = keys[size_t(i)];
-        const CatalogMessage &message = all.at(i);
-        if (key.isEmpty() || message.type() != MessageState::Unfinished)
+        if (visitOrder[size_t(i)].isEmpty())
             continue;
-        untranslated.insert(message.context() + separator + message.sourceText() + separator
-                + message.comment(),
-            Untranslated { int(i), key });
-        wanted.insert(key);
+        wanted.insert(keys[size_t(i)]);
+        untranslated.push_back(
+            { int(i), std::move(keys[size_t(i)]), std::move(visitOrder[size_t(i)]) });
     }
-    if (untranslated.isEmpty())
+    visitOrder = std::vector<QString>();
+    if (untranslated.empty())
         return 0;
+    std::stable_sort(untranslated.begin(), untranslated.end(),
+        [](const Untranslated &a, const Untranslated &b) { return a.order < b.order; });
+    // Of messages with the same joined texts the last one is visited, once.
+    size_t kept = 0;
+    for (size_t i = 0; i < untranslated.size(); ++i) {
+        if (i + 1 < untranslated.size() && untranslated[i + 1].order == untranslated[i].order)
+            continue;
+        untranslated[kept++] = std::move(untranslated[i]);
+    }
+    untranslated.resize(kept);
 
     // Which translated messages have a wanted key is found on all threads.
     std::vector<unsigned char> serves(size_t(all.size()), 0);
@@ -234,11 +250,7 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
     keys = std::vector<QString>();
 
     // The renumbered translations only read the catalogue, so they too are
-    // made on all threads; they are stored in key order after.
-    std::vector<const Untranslated *> entries;
-    entries.reserve(size_t(untranslated.size()));
-    for (const Untranslated &entry : std::as_const(untranslated))
-        entries.push_back(&entry);
+    // made on all threads; they are stored in visiting order after.
     // Per entry: the translations to store, or none; plural marks the forms
     // of a plural source, which replace all translations.
     struct Renumbered {
@@ -246,10 +258,10 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         bool plural = false;
         QStringList forms;
     };
-    std::vector<Renumbered> results(entries.size());
-    runChunks(qsizetype(entries.size()), jobs, 64, [&](qsizetype, qsizetype from, qsizetype to) {
+    std::vector<Renumbered> results(untranslated.size());
+    runChunks(qsizetype(untranslated.size()), jobs, 64, [&](qsizetype, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            const Untranslated &entry = *entries[size_t(i)];
+            const Untranslated &entry = untranslated[size_t(i)];
             Renumbered &result = results[size_t(i)];
             const CatalogMessage &message = all.at(entry.index);
             const auto plural = message.isPlural() ? translatedPlural.constFind(entry.key)
@@ -280,11 +292,11 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
     });
 
     std::vector<CatalogMessage> taking;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < untranslated.size(); ++i) {
         const Renumbered &result = results[i];
         if (!result.found)
             continue;
-        taking.push_back(all.at(entries[i]->index));
+        taking.push_back(all.at(untranslated[i].index));
         if (result.plural)
             taking.back().setTranslations(result.forms);
         else

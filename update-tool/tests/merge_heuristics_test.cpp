@@ -184,6 +184,27 @@ TEST(NumberHeuristic, LaterTranslatedMessageOfTheSameKeyWins)
     EXPECT_EQ(dumpMessage(catalog.messageAt(2)), "C|Item 3||unfinished|[Teil 3]|");
 }
 
+// Untranslated messages are told apart by context, text and comment only:
+// of two that differ in their plural source text alone, the later one takes
+// the translation.
+TEST(NumberHeuristic, UntranslatedTwinsGiveTheLaterOneTheTranslation)
+{
+    CatalogMessage first = message("A", "Item 2", MessageState::Unfinished, none);
+    first.setExtra(pluralSourceKey(), QStringLiteral("Items 2"));
+    CatalogMessage second = message("A", "Item 2", MessageState::Unfinished, none);
+    second.setExtra(pluralSourceKey(), QStringLiteral("Items 2, plural"));
+    MessageCatalog catalog = catalogOf({
+        message("B", "Item 1", MessageState::Finished, { "Stück 1" }),
+        first,
+        second,
+    });
+    EXPECT_EQ(numberHeuristic(catalog), 1);
+    EXPECT_EQ(dumpMessage(catalog.messageAt(1)),
+        "A|Item 2||unfinished|[]| extras={po-msgid_plural=Items 2}");
+    EXPECT_EQ(dumpMessage(catalog.messageAt(2)),
+        "A|Item 2||unfinished|[Stück 2]| extras={po-msgid_plural=Items 2, plural}");
+}
+
 // A plural message keeps all its forms through the number heuristic: it
 // takes every form of a plural message, each renumbered; a plural message
 // with several forms serves no message that is not plural.
