@@ -520,20 +520,28 @@ WrittenNames::WrittenNames(const QString &outputPath)
 const WrittenName &WrittenNames::find(const QString &fileName)
 {
     Shard &shard = m_shards[shardOf(fileName)];
+    {
+        const std::lock_guard<std::mutex> lock(shard.mutex);
+        const auto known = shard.byFileName.constFind(fileName);
+        if (known != shard.byFileName.cend())
+            return **known;
+    }
+    // Worked out without the lock, which relativeFilePath held so long that
+    // the writing threads mostly waited for each other. Two threads may
+    // both work a name out; the first to store it wins, and both get the
+    // same slot.
+    WrittenName made;
+    // A QDir of its own: a shared one caches what it resolves.
+    made.name = writtenFileName(QDir(m_outputPath), fileName);
+    made.failure = plainTextFailure("file name", made.name);
+    made.namedTag = "        <location filename=\"";
+    appendEscapedAttributeUtf8(made.namedTag, made.name);
+    made.namedTag += '"';
+    made.slot = m_slots.slotOf(made.name);
     const std::lock_guard<std::mutex> lock(shard.mutex);
     const WrittenName *&entry = shard.byFileName[fileName];
-    if (!entry) {
-        // A QDir of its own: a shared one caches what it resolves.
-        const QString name = writtenFileName(QDir(m_outputPath), fileName);
-        WrittenName &written = shard.entries.emplace_back();
-        written.failure = plainTextFailure("file name", name);
-        written.namedTag = "        <location filename=\"";
-        appendEscapedAttributeUtf8(written.namedTag, name);
-        written.namedTag += '"';
-        written.slot = m_slots.slotOf(name);
-        written.name = name;
-        entry = &written;
-    }
+    if (!entry)
+        entry = &shard.entries.emplace_back(std::move(made));
     return *entry;
 }
 
