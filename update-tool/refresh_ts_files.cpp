@@ -54,7 +54,8 @@ void settleTargetLanguage(
 // The catalogue as read, or started empty; false after printing why a file
 // that exists could not be read.
 bool loadExisting(const QString &fileName, const QString &displayName, MessageCatalog &catalog,
-    CatalogIoOptions &options, const QString &sourceLanguage, const QString &targetLanguage)
+    CatalogIoOptions &options, const QString &sourceLanguage, const QString &targetLanguage,
+    int jobs)
 {
     if (!QFileInfo::exists(fileName)) {
         settleTargetLanguage(catalog, fileName, targetLanguage);
@@ -67,7 +68,7 @@ bool loadExisting(const QString &fileName, const QString &displayName, MessageCa
         return false;
     }
     QList<DroppedTranslation> dropped;
-    catalog.collapseDuplicates(&dropped);
+    catalog.collapseDuplicates(&dropped, jobs);
     warnDroppedTranslations(displayName, dropped);
     options.clearDiagnostics();
     // A language the file names is kept; the command line only warns.
@@ -173,7 +174,7 @@ std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, int jobs)
     std::vector<TsFileInput> inputs(static_cast<size_t>(tsFiles.size()));
     for (qsizetype i = 0; i < tsFiles.size(); ++i) {
         inputs[size_t(i)].fileName = tsFiles.at(i);
-        inputs[size_t(i)].writeJobs = jobsOfEachFile(tsFiles.size(), jobs);
+        inputs[size_t(i)].jobs = jobsOfEachFile(tsFiles.size(), jobs);
     }
     return inputs;
 }
@@ -189,7 +190,8 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
     input.displayName = QDir::current().relativeFilePath(input.fileName);
     TsSettings tsSettings;
     tsSettings.sortByContext = sortByContext;
-    tsSettings.writeJobs = input.writeJobs;
+    tsSettings.readJobs = input.jobs;
+    tsSettings.writeJobs = input.jobs;
     input.options.setFormatSettings(tsSettings);
     input.options.setFormatSettings(PoSettings { sortByContext });
     // Taken before the file is read: an edit made while the update runs
@@ -197,7 +199,7 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
     input.request.expectedIdentity = fileIdentity(input.fileName);
     input.request.dryRun = flags.testFlag(UpdateFlag::CheckOnly);
     input.loaded = loadExisting(input.fileName, input.displayName, input.catalog, input.options,
-        sourceLanguage, targetLanguage);
+        sourceLanguage, targetLanguage, input.jobs);
     if (input.loaded) {
         // Folded: a TS file beside the source tree names "../src/a.php",
         // and the similar-text test and the placement by line compare the
@@ -206,7 +208,7 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
         input.catalog.absolutizeLocations(
             QDir(QFileInfo(input.fileName).absolutePath()), DotSegments::Folded);
         settleLocationStyle(input.catalog, flags);
-        input.catalog.prepareLookups();
+        input.catalog.prepareLookups(input.jobs);
     }
     input.printed = buffer.takeText();
 }

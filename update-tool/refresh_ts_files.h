@@ -30,12 +30,12 @@ struct TsFileInput {
     bool read = false; // readTsFile has run
     bool loaded = false; // false when the file exists but could not be read
     QByteArray printed;
-    int writeJobs = 1; // threads the TS writer may use, as -jobs gives them
+    int jobs = 1; // threads its reading and writing may use, as -jobs gives them
 };
 
 // The inputs of the TS files (absolute paths, sorted and without repeats),
-// none read yet. A lone file is written on up to jobs threads; several
-// files, which are updated on threads of their own, on one each.
+// none read yet. A lone file is read and written on up to jobs threads;
+// several files, which are updated on threads of their own, on one each.
 std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, int jobs = 1);
 
 // Reads the file unless it was read already, printing nothing: what it would
