@@ -209,16 +209,17 @@ void MessageCatalog::warnDuplicates(
     printWarning(QString());
 }
 
-void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots)
+void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots, int jobs)
 {
     QString base = directory.absolutePath();
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
 
-    // Many messages share a file; deciding each name once also lets the
-    // rewritten messages share one string per file.
-    QHash<QString, QString> newNames;
-    auto newName = [&](const QString &name) -> const QString & {
+    // Many messages share a file; deciding each name once (in each part of
+    // the catalogue that a thread takes) also lets the rewritten messages
+    // share one string per file there.
+    using NewNames = QHash<QString, QString>;
+    const auto newName = [&base, dots](NewNames &newNames, const QString &name) -> const QString & {
         auto it = newNames.constFind(name);
         if (it == newNames.constEnd()) {
             QString result = QFileInfo(name).isRelative() ? base + name : name;
@@ -230,31 +231,43 @@ void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots
     };
     // Rewriting a message whose names all stay would give it back
     // unchanged, so only messages with a name that changes are touched.
-    auto needsRewrite = [&newName](const CatalogMessage &message) {
-        if (!message.fileName().isEmpty() && newName(message.fileName()) != message.fileName())
+    const auto needsRewrite = [&newName](NewNames &newNames, const CatalogMessage &message) {
+        if (!message.fileName().isEmpty()
+            && newName(newNames, message.fileName()) != message.fileName())
             return true;
         for (const SourceLocation &location : message.extraLocations()) {
-            if (newName(location.fileName) != location.fileName)
+            if (newName(newNames, location.fileName) != location.fileName)
                 return true;
         }
         return false;
     };
 
     const QList<CatalogMessage> &current = messages();
-    const auto first = std::find_if(current.cbegin(), current.cend(), needsRewrite);
+    NewNames firstNames;
+    const auto first = std::find_if(current.cbegin(), current.cend(),
+        [&](const CatalogMessage &message) { return needsRewrite(firstNames, message); });
     if (first == current.cend())
         return;
     const qsizetype start = first - current.cbegin();
     QList<CatalogMessage> list = takeMessages(*this);
-    for (qsizetype i = start; i < list.size(); ++i) {
-        if (!needsRewrite(list.at(i)))
-            continue;
-        CatalogMessage &message = list[i];
-        const SourceLocationList locations = message.allLocations();
-        message.setLocations(SourceLocationList());
-        for (const SourceLocation &location : locations)
-            message.addLocation(newName(location.fileName), location.lineNumber);
-    }
+    CatalogMessage *const slots = list.data();
+    runChunks(list.size() - start, jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
+        NewNames newNames;
+        SourceLocationList locations;
+        for (qsizetype i = start + from; i < start + to; ++i) {
+            CatalogMessage &message = slots[i];
+            if (!needsRewrite(newNames, message))
+                continue;
+            // No new name is empty, so the first location stays the
+            // primary one.
+            locations.clear();
+            if (!message.fileName().isEmpty())
+                locations.append({ newName(newNames, message.fileName()), message.lineNumber() });
+            for (const SourceLocation &location : message.extraLocations())
+                locations.append({ newName(newNames, location.fileName), location.lineNumber });
+            message.setLocations(locations);
+        }
+    });
     setMessages(list);
 }
 

@@ -140,8 +140,10 @@ public:
         const QString &fileName, const DuplicateSet &duplicates, bool verbose);
     // Makes every relative location file name absolute against the directory;
     // with DotSegments::Folded, "." and ".." segments of the resulting
-    // names are folded as well (QDir::cleanPath).
-    void absolutizeLocations(const QDir &directory, DotSegments dots = DotSegments::Kept);
+    // names are folded as well (QDir::cleanPath). The messages are gone
+    // through on up to jobs threads.
+    void absolutizeLocations(
+        const QDir &directory, DotSegments dots = DotSegments::Kept, int jobs = 1);
     static void splitLanguageCode(
         const QString &code, QLocale::Language *language, QLocale::Territory *country);
     // The translations padded or cut to the number of plural forms of the

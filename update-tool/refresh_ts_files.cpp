@@ -206,7 +206,7 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
         // names with those of the scan exactly. Done here, with the lookups
         // the merge needs, while the scan runs.
         input.catalog.absolutizeLocations(
-            QDir(QFileInfo(input.fileName).absolutePath()), DotSegments::Folded);
+            QDir(QFileInfo(input.fileName).absolutePath()), DotSegments::Folded, input.jobs);
         settleLocationStyle(input.catalog, flags);
         input.catalog.prepareLookups(input.jobs);
     }
