@@ -27,8 +27,8 @@ const QString templateSuffix = QStringLiteral(".html.php");
 struct DirectoryEntry {
     QString name;
     bool isDirectory;
-    // Set once the listing is complete: the entry's path, and a
-    // directory's listing in the tree.
+    // Set once the listing is complete, when the name goes: the entry's
+    // path, and a directory's listing in the tree.
     QString path;
     int listing = -1;
 };
@@ -201,21 +201,31 @@ std::vector<DirectoryListing> listTree(
                 dropExcludedEntries(result, directory.path, relativePrefix, excluded);
             }
             lock.unlock();
+            // The names go here, on the thread that made them, and not in
+            // one go on the thread that walks the tree.
             const QString prefix = childPrefix(directory.path);
-            for (DirectoryEntry &entry : result.entries)
+            for (DirectoryEntry &entry : result.entries) {
                 entry.path = prefix + entry.name;
+                entry.name = QString();
+            }
             lock.lock();
+            int queuedNow = 0;
             for (DirectoryEntry &entry : result.entries) {
                 if (!entry.isDirectory)
                     continue;
                 entry.listing = int(listings.size());
                 listings.emplace_back();
                 queue.push_back({ entry.path, entry.listing });
+                ++queuedNow;
             }
             listings[size_t(directory.listing)] = std::move(result);
             --listing;
-            if (!queue.empty() || listing == 0)
+            // A sleeper for each directory queued, not all of them for
+            // each directory listed; all when the tree is done.
+            if (listing == 0 && queue.empty())
                 queued.notify_all();
+            for (int i = 0; i < queuedNow; ++i)
+                queued.notify_one();
         }
     });
     return listings;
