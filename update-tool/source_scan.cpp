@@ -2,6 +2,7 @@
 // Source tree scan and template pairing.
 #include "update-tool/source_scan.h"
 
+#include "catalog/text_hash.h"
 #include "catalog/warning_channel.h"
 #include "parallel/parallel_work.h"
 
@@ -311,27 +312,65 @@ QString companionFileName(const QString &phpFile)
     return directory + baseName + templateSuffix;
 }
 
+namespace {
+
+// The templates of a file list, found by name without a table of strings,
+// whose hashing and growth took most of the pairing on one thread: their
+// hashes are made on the threads and sorted, and a name is looked up by its
+// hash and then compared.
+class ListedTemplates {
+public:
+    ListedTemplates(const QStringList &files, const std::vector<unsigned char> &isTemplate,
+        const std::vector<size_t> &hashes)
+        : m_files(files)
+    {
+        for (size_t i = 0; i < isTemplate.size(); ++i) {
+            if (isTemplate[i])
+                m_byHash.emplace_back(hashes[i], qsizetype(i));
+        }
+        std::sort(m_byHash.begin(), m_byHash.end());
+    }
+    bool isEmpty() const { return m_byHash.empty(); }
+    // The first place in the list of the template named name, or -1.
+    qsizetype find(const QString &name, size_t hash) const
+    {
+        auto it = std::lower_bound(
+            m_byHash.begin(), m_byHash.end(), std::make_pair(hash, qsizetype(-1)));
+        for (; it != m_byHash.end() && it->first == hash; ++it) {
+            if (m_files.at(it->second) == name)
+                return it->second;
+        }
+        return -1;
+    }
+
+private:
+    const QStringList &m_files;
+    std::vector<std::pair<size_t, qsizetype>> m_byHash;
+};
+
+} // namespace
+
 QList<SourcePair> buildSourcePairs(
     const QStringList &sourceFiles, const QSet<QString> *otherTemplates, int jobs)
 {
     // Each name is tested once, on the threads: three passes over the names
     // of a large tree took longer than pairing them.
-    std::vector<unsigned char> isTemplate(static_cast<size_t>(sourceFiles.size()), 0);
+    const size_t count = size_t(sourceFiles.size());
+    std::vector<unsigned char> isTemplate(count, 0);
+    std::vector<size_t> hashes(count, 0);
     runChunks(sourceFiles.size(), jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
+        for (qsizetype i = from; i < to; ++i) {
             isTemplate[size_t(i)] = sourceFiles.at(i).endsWith(templateSuffix);
-    });
-    QSet<QString> templates;
-    if (otherTemplates) {
-        for (qsizetype i = 0; i < sourceFiles.size(); ++i) {
             if (isTemplate[size_t(i)])
-                templates.insert(sourceFiles.at(i));
+                hashes[size_t(i)] = textHash(sourceFiles.at(i));
         }
-    }
-    auto templateExists = [&](const QString &companion) {
+    });
+    const ListedTemplates listed(sourceFiles, isTemplate, hashes);
+    // listedAt: where the companion stands in the list, or -1.
+    auto templateExists = [&](const QString &companion, qsizetype listedAt) {
         if (!otherTemplates)
             return QFileInfo(companion).isFile();
-        if (templates.contains(companion))
+        if (listedAt >= 0)
             return true;
         // A link to a file, say, is a file to read all the same.
         return otherTemplates->contains(companion) && QFileInfo(companion).isFile();
@@ -340,32 +379,40 @@ QList<SourcePair> buildSourcePairs(
     // A scan that met no template needs no companion names, which would
     // cost thousands of string copies in a large tree. The names are made
     // and looked up for all files at once, the pairs put together in order.
-    const bool noTemplates = otherTemplates && templates.isEmpty() && otherTemplates->isEmpty();
-    std::vector<QString> companions(static_cast<size_t>(sourceFiles.size()));
+    // A template is claimed by the PHP file whose companion it is; a
+    // template named twice in the list goes by its first place.
+    const bool noTemplates = otherTemplates && listed.isEmpty() && otherTemplates->isEmpty();
+    std::vector<QString> companions(count);
+    std::vector<qsizetype> firstPlaces(count, -1);
     if (!noTemplates) {
         runChunks(sourceFiles.size(), jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
-                if (isTemplate[size_t(i)])
+                if (isTemplate[size_t(i)]) {
+                    firstPlaces[size_t(i)] = listed.find(sourceFiles.at(i), hashes[size_t(i)]);
                     continue;
+                }
                 QString companion = companionFileName(sourceFiles.at(i));
-                if (templateExists(companion))
+                const qsizetype listedAt = listed.find(companion, textHash(companion));
+                if (templateExists(companion, listedAt)) {
                     companions[size_t(i)] = std::move(companion);
+                    firstPlaces[size_t(i)] = listedAt;
+                }
             }
         });
     }
     QList<SourcePair> pairs;
     pairs.reserve(sourceFiles.size());
-    QSet<QString> claimedTemplates;
+    std::vector<unsigned char> claimed(count, 0);
     for (qsizetype i = 0; i < sourceFiles.size(); ++i) {
         if (isTemplate[size_t(i)])
             continue;
-        const QString &companion = companions[size_t(i)];
-        if (!companion.isEmpty())
-            claimedTemplates.insert(companion);
-        pairs.append({ sourceFiles.at(i), companion });
+        if (firstPlaces[size_t(i)] >= 0)
+            claimed[size_t(firstPlaces[size_t(i)])] = 1;
+        pairs.append({ sourceFiles.at(i), companions[size_t(i)] });
     }
     for (qsizetype i = 0; i < sourceFiles.size(); ++i) {
-        if (isTemplate[size_t(i)] && !claimedTemplates.contains(sourceFiles.at(i)))
+        if (isTemplate[size_t(i)]
+            && !(firstPlaces[size_t(i)] >= 0 && claimed[size_t(firstPlaces[size_t(i)])]))
             pairs.append({ QString(), sourceFiles.at(i) });
     }
     return pairs;
