@@ -119,9 +119,11 @@ bool extractSources(
         };
         // A result holds the messages of one pair, a few kilobytes; room for
         // many lets the workers go on while the calling thread waits for its
-        // turn on a busy machine, and the merging thread, which is what the
-        // scan waits for, wakes them seldom.
-        runInOrder(pairs.size(), threadCount, 64 * qsizetype(threadCount), produce, consume);
+        // turn on a busy machine or for one large file (a generated list of
+        // 4 MB in the benchmark tree takes 25 ms, in which the workers
+        // filled a window of 64 results a thread), and the merging thread,
+        // which is what the scan waits for, wakes them seldom.
+        runInOrder(pairs.size(), threadCount, 256 * qsizetype(threadCount), produce, consume);
     }
     const QString diagnostics = options.diagnosticText();
     if (!diagnostics.isEmpty())
