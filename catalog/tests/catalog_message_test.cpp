@@ -120,6 +120,44 @@ TEST(CatalogMessageTest, SetLocations)
     EXPECT_TRUE(message.allLocations().isEmpty());
 }
 
+// sameLocations and setLocationsOf skip building the lists of
+// allLocations(); they must agree with it, also for messages with further
+// locations but no primary one.
+TEST(CatalogMessageTest, LocationShortcutsAgreeWithAllLocations)
+{
+    const auto with = [](const QString &fileName, int line, const SourceLocationList &further) {
+        CatalogMessage message;
+        if (!fileName.isEmpty())
+            message.setLocations({ { fileName, line } });
+        message.setExtraLocations(further);
+        return message;
+    };
+    const QList<CatalogMessage> messages = {
+        CatalogMessage(),
+        with("a.php", 1, {}),
+        with("a.php", 2, {}),
+        with("b.php", 1, {}),
+        with("a.php", 1, { { "b.php", 2 } }),
+        with("a.php", 1, { { "b.php", 3 } }),
+        with(QString(), -1, { { "a.php", 1 } }),
+        with(QString(), -1, { { "a.php", 1 }, { "b.php", 2 } }),
+        with(QString(), -1, { { "b.php", 2 } }),
+    };
+    for (const CatalogMessage &a : messages) {
+        CatalogMessage copied = CatalogMessage(QStringLiteral("C"), QStringLiteral("text"),
+            QString(), QStringLiteral("old.php"), QString(), 9, QStringList());
+        copied.setLocationsOf(a);
+        EXPECT_EQ(copied.allLocations(), a.allLocations());
+        CatalogMessage expected = copied;
+        expected.setLocations(a.allLocations());
+        EXPECT_EQ(copied.fileName(), expected.fileName());
+        EXPECT_EQ(copied.lineNumber(), expected.lineNumber());
+        EXPECT_EQ(copied.extraLocations(), expected.extraLocations());
+        for (const CatalogMessage &b : messages)
+            EXPECT_EQ(sameLocations(a, b), a.allLocations() == b.allLocations());
+    }
+}
+
 TEST(CatalogMessageTest, Extras)
 {
     CatalogMessage message;
