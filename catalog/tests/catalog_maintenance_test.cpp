@@ -280,6 +280,31 @@ TEST(CatalogMaintenance, AbsolutizeLocationsJoinsRelativeNames)
     }
 }
 
+// On several threads each part of the catalogue decides its names on its
+// own; the result is what one thread makes.
+TEST(CatalogMaintenance, AbsolutizeLocationsGivesTheSameOnAnyNumberOfThreads)
+{
+    QList<CatalogMessage> input;
+    for (int i = 0; i < 6000; ++i) {
+        const QString name = QStringLiteral("../src/%1/f%2.php").arg(i % 7).arg(i % 53);
+        SourceLocationList locations { { name, i } };
+        if (i % 3 == 0)
+            locations.append({ QStringLiteral("/abs/g%1.php").arg(i % 11), i + 1 });
+        if (i % 5 == 0)
+            locations.append({ QStringLiteral("./h.php"), 2 });
+        input.append(
+            withLocations(message(C, QStringLiteral("text %1").arg(i)),
+                i % 13 ? locations : SourceLocationList()));
+    }
+    MessageCatalog one = catalogOf(input);
+    one.absolutizeLocations(QDir(QStringLiteral("/p/ts")), DotSegments::Folded, 1);
+    for (const int jobs : { 2, 4, 16 }) {
+        MessageCatalog many = catalogOf(input);
+        many.absolutizeLocations(QDir(QStringLiteral("/p/ts")), DotSegments::Folded, jobs);
+        EXPECT_EQ(dump(many), dump(one)) << jobs;
+    }
+}
+
 TEST(CatalogMaintenance, SplitLanguageCodeGivesLanguageAndCountry)
 {
     struct Case {
