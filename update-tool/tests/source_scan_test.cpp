@@ -192,6 +192,17 @@ TEST_F(SourceScan, PairsFilesWithTheirTemplates)
     // goes with every PHP file named "p.", and is not read on its own.
     EXPECT_EQ(dump.join(QLatin1Char(' ')),
         QStringLiteral("p.old.php+p.html.php p.php+p.html.php r.php+ s.HTML.php+ +q.html.php"));
+
+    // Named twice, as files on a command line can be: a claimed template
+    // is claimed in both places, an unclaimed one is read alone twice.
+    const QString p = m_root + QStringLiteral("/p.php");
+    const QString pTemplate = m_root + QStringLiteral("/p.html.php");
+    const QString qTemplate = m_root + QStringLiteral("/q.html.php");
+    const QList<SourcePair> twice
+        = buildSourcePairs({ pTemplate, qTemplate, p, pTemplate, qTemplate });
+    const QList<SourcePair> expected = { { p, pTemplate }, { QString(), qTemplate },
+        { QString(), qTemplate } };
+    EXPECT_EQ(twice, expected);
 }
 
 } // namespace
