@@ -2,6 +2,7 @@
 // Same-text and number heuristics of the merge.
 #include "update-tool/merge_heuristics.h"
 
+#include "catalog/text_hash.h"
 #include "parallel/parallel_work.h"
 
 #include <QHash>
@@ -93,30 +94,42 @@ int storeTaken(MessageCatalog &catalog, const std::vector<CatalogMessage> &takin
 int sameTextHeuristic(MessageCatalog &catalog, int jobs)
 {
     // Only the texts of the untranslated messages are ever looked up, so
-    // only those texts get entries.
-    std::vector<qsizetype> untranslated;
-    QSet<QString> wanted;
+    // only those texts get entries. Which messages are untranslated, and
+    // the hashes of all texts, are found on all threads first.
     const QList<CatalogMessage> &all = catalog.messages();
+    std::vector<unsigned char> isUntranslated(size_t(all.size()), 0);
+    std::vector<size_t> textHashes(size_t(all.size()), 0);
+    runChunks(all.size(), jobs, 512, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const CatalogMessage &message = all.at(i);
+            isUntranslated[size_t(i)]
+                = !message.hasTranslation() && message.type() == MessageState::Unfinished;
+            textHashes[size_t(i)] = textHash(message.sourceText());
+        }
+    });
+    std::vector<qsizetype> untranslated;
+    std::vector<size_t> wanted;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const CatalogMessage &message = all.at(i);
-        if (!message.hasTranslation() && message.type() == MessageState::Unfinished) {
+        if (isUntranslated[size_t(i)]) {
             untranslated.push_back(i);
-            wanted.insert(message.sourceText());
+            wanted.push_back(textHashes[size_t(i)]);
         }
     }
     if (untranslated.empty())
         return 0;
+    std::sort(wanted.begin(), wanted.end());
 
-    // Which translated messages share a wanted text is found on all
-    // threads, while the lookup index that storing uses is built beside.
+    // Which translated messages share the hash of a wanted text is found on
+    // all threads, while the lookup index that storing uses is built beside.
+    // A text that only shares the hash gets a table entry that no lookup
+    // asks for.
     std::vector<unsigned char> serves(size_t(all.size()), 0);
     runChunks(
         all.size(), jobs, 512,
         [&](qsizetype, qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
-                const CatalogMessage &message = all.at(i);
-                serves[size_t(i)]
-                    = message.hasTranslation() && wanted.contains(message.sourceText());
+                serves[size_t(i)] = all.at(i).hasTranslation()
+                    && std::binary_search(wanted.begin(), wanted.end(), textHashes[size_t(i)]);
             }
         },
         [&catalog, jobs] { catalog.prepareLookups(jobs); });
