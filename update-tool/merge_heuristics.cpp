@@ -272,7 +272,8 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
         QStringList forms;
     };
     std::vector<Renumbered> results(untranslated.size());
-    runChunks(qsizetype(untranslated.size()), jobs, 64, [&](qsizetype, qsizetype from, qsizetype to) {
+    const auto visits = qsizetype(untranslated.size());
+    runChunks(visits, jobs, 64, [&](qsizetype, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             const Untranslated &entry = untranslated[size_t(i)];
             Renumbered &result = results[size_t(i)];

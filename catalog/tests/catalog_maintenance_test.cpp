@@ -292,9 +292,8 @@ TEST(CatalogMaintenance, AbsolutizeLocationsGivesTheSameOnAnyNumberOfThreads)
             locations.append({ QStringLiteral("/abs/g%1.php").arg(i % 11), i + 1 });
         if (i % 5 == 0)
             locations.append({ QStringLiteral("./h.php"), 2 });
-        input.append(
-            withLocations(message(C, QStringLiteral("text %1").arg(i)),
-                i % 13 ? locations : SourceLocationList()));
+        input.append(withLocations(message(C, QStringLiteral("text %1").arg(i)),
+            i % 13 ? locations : SourceLocationList()));
     }
     MessageCatalog one = catalogOf(input);
     one.absolutizeLocations(QDir(QStringLiteral("/p/ts")), DotSegments::Folded, 1);

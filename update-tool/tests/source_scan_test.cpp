@@ -200,8 +200,8 @@ TEST_F(SourceScan, PairsFilesWithTheirTemplates)
     const QString qTemplate = m_root + QStringLiteral("/q.html.php");
     const QList<SourcePair> twice
         = buildSourcePairs({ pTemplate, qTemplate, p, pTemplate, qTemplate });
-    const QList<SourcePair> expected = { { p, pTemplate }, { QString(), qTemplate },
-        { QString(), qTemplate } };
+    const QList<SourcePair> expected
+        = { { p, pTemplate }, { QString(), qTemplate }, { QString(), qTemplate } };
     EXPECT_EQ(twice, expected);
 }
 
