@@ -217,7 +217,8 @@ int numberHeuristic(MessageCatalog &catalog, int jobs)
     std::vector<Untranslated> untranslated;
     QSet<QString> wanted;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        // Texts without numbers can never be looked up (their key is empty).
+        // Only the untranslated messages whose text holds a number have a
+        // visiting order: texts without one can never be looked up.
         if (visitOrder[size_t(i)].isEmpty())
             continue;
         wanted.insert(keys[size_t(i)]);
