@@ -311,9 +311,13 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     merged.setMessages(std::exchange(mergedMessages, QList<CatalogMessage>()));
 
     // Pass 2: the extracted messages that pass 1 does not hold yet.
+    // A message found for an existing one with a plural source text does
+    // not count: the lookup the other way round, by the extracted message's
+    // texts alone, does not find such a message.
     std::vector<unsigned char> covered(size_t(extractedMessages.size()), 0);
-    for (const int found : foundAt) {
-        if (found >= 0)
+    for (qsizetype i = 0; i < existingMessages.size(); ++i) {
+        const int found = foundAt[size_t(i)];
+        if (found >= 0 && existingMessages.at(i).extra(pluralSourceKey()).isEmpty())
             covered[size_t(found)] = 1;
     }
     foundAt = {};

@@ -282,6 +282,23 @@ TEST(MergeExtracted, AdaptedPluralTextKeepsTheOldPluralSource)
         "extras={po-flags=php-format,po-old_msgid_plural=%n files}\n");
 }
 
+// An existing plural message finds the extracted message of its texts,
+// but is not the same message: the extracted one is added beside it. (Once
+// found by the existing message alone, it was lost.)
+TEST(MergeExtracted, PluralMessageDoesNotStandForTheSingularOne)
+{
+    CatalogMessage old
+        = message("Shop", "%n item(s)", MessageState::Finished, { "%n Artikel" }, "f0.php", 4);
+    old.setExtra(pluralSourceKey(), QStringLiteral("%n items"));
+    const MessageCatalog existing = catalogOf({ old });
+    const MessageCatalog extracted
+        = catalogOf({ extractedMessage("Shop", "%n item(s)", 4, "f0.php") });
+    QString report;
+    const MessageCatalog merged = mergeExtracted(existing, extracted, defaults, report);
+    EXPECT_TRUE(merged.contains(QStringLiteral("Shop"), QStringLiteral("%n item(s)"), QString()));
+    EXPECT_EQ(merged.messageCount(), 2);
+}
+
 TEST(MergeExtracted, NewMessagesGoByLineOrAtTheEnd)
 {
     const MessageCatalog existing = catalogOf({
