@@ -537,6 +537,10 @@ const WrittenName &WrittenNames::find(const QString &fileName)
     made.namedTag = "        <location filename=\"";
     appendEscapedAttributeUtf8(made.namedTag, made.name);
     made.namedTag += '"';
+    // The escaping reserved room for the worst case, twenty times the name:
+    // kept for each of a tree's thousands of names, that was more memory
+    // than the document.
+    made.namedTag.squeeze();
     made.slot = m_slots.slotOf(made.name);
     const std::lock_guard<std::mutex> lock(shard.mutex);
     const WrittenName *&entry = shard.byFileName[fileName];
