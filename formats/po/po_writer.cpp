@@ -110,6 +110,7 @@ public:
         : m_catalog(catalog)
         , m_options(options)
         , m_template(kind == PoFileKind::Template)
+        , m_naming(options.outputDir.path())
     {
     }
     // False when a text holds a lone surrogate.
@@ -132,6 +133,7 @@ private:
     const MessageCatalog &m_catalog;
     CatalogIoOptions &m_options;
     const bool m_template;
+    const WrittenFileNaming m_naming;
     QByteArray m_out;
     QHash<QString, WrittenName> m_writtenNames;
     bool m_textsFit = true;
@@ -192,7 +194,7 @@ const WrittenName &PoDocumentWriter::writtenFileName(const QString &fileName)
     auto it = m_writtenNames.constFind(fileName);
     if (it == m_writtenNames.cend()) {
         WrittenName written;
-        written.name = ::writtenFileName(m_options.outputDir, fileName);
+        written.name = m_naming.nameOf(fileName);
         m_textsFit &= appendUtf8(written.utf8, written.name);
         written.fits = fitsReferenceName(written.name);
         it = m_writtenNames.insert(fileName, written);

@@ -7,7 +7,6 @@
 #include "catalog/catalog_io_options.h"
 #include "catalog/message_catalog.h"
 #include "catalog/text_codec.h"
-#include "catalog/written_file_name.h"
 #include "formats/ts/ts_text_escaping.h"
 
 #include <QTextCodec>
@@ -513,7 +512,7 @@ size_t LineSlots::slotOf(const QString &writtenName)
 }
 
 WrittenNames::WrittenNames(const QString &outputPath)
-    : m_outputPath(outputPath)
+    : m_naming(outputPath)
 {
 }
 
@@ -531,8 +530,7 @@ const WrittenName &WrittenNames::find(const QString &fileName)
     // both work a name out; the first to store it wins, and both get the
     // same slot.
     WrittenName made;
-    // A QDir of its own: a shared one caches what it resolves.
-    made.name = writtenFileName(QDir(m_outputPath), fileName);
+    made.name = m_naming.nameOf(fileName);
     made.failure = plainTextFailure("file name", made.name);
     made.namedTag = "        <location filename=\"";
     appendEscapedAttributeUtf8(made.namedTag, made.name);

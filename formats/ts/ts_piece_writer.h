@@ -15,6 +15,7 @@
 
 #include "catalog/catalog_message.h"
 #include "catalog/context_groups.h"
+#include "catalog/written_file_name.h"
 #include "formats/ts/ts_settings.h"
 #include "formats/ts/ts_version.h"
 
@@ -122,7 +123,7 @@ private:
             sum = sum * 31 + fileName.at(i).unicode();
         return sum % ShardCount;
     }
-    const QString m_outputPath;
+    const WrittenFileNaming m_naming;
     std::array<Shard, ShardCount> m_shards;
     LineSlots m_slots;
 };
