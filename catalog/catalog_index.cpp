@@ -77,59 +77,6 @@ void removeLocations(IdBuckets &index, const CatalogMessage &message, int id)
 
 } // namespace
 
-void IdBuckets::add(size_t key, int id)
-{
-    // One probe: operator[] adds the key with 0 when it is new.
-    int &head = m_heads[key];
-    if (head == 0) {
-        head = id + 1;
-        return;
-    }
-    if (head < 0) {
-        m_overflow[overflowSlot(head)].push_back(id);
-        return;
-    }
-    size_t slot;
-    if (!m_freeSlots.empty()) {
-        slot = size_t(m_freeSlots.back());
-        m_freeSlots.pop_back();
-    } else {
-        slot = m_overflow.size();
-        m_overflow.emplace_back();
-    }
-    m_overflow[slot] = { head - 1, id };
-    head = ~int(slot);
-}
-
-void IdBuckets::remove(size_t key, int id)
-{
-    const auto it = m_heads.find(key);
-    if (it == m_heads.end())
-        return;
-    if (*it > 0) {
-        if (*it == id + 1)
-            m_heads.erase(it);
-        return;
-    }
-    const size_t slot = overflowSlot(*it);
-    std::vector<int> &ids = m_overflow[slot];
-    const auto found = std::find(ids.begin(), ids.end(), id);
-    if (found != ids.end())
-        ids.erase(found);
-    if (ids.size() == 1) {
-        *it = ids.front() + 1;
-        std::vector<int>().swap(ids);
-        m_freeSlots.push_back(int(slot));
-    }
-}
-
-void IdBuckets::clear()
-{
-    m_heads.clear();
-    m_overflow.clear();
-    m_freeSlots.clear();
-}
-
 const QList<CatalogMessage> &CatalogIndex::messages() const
 {
     if (m_inOrder)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "catalog/catalog_message.h"
+#include "catalog/id_buckets.h"
 #include "catalog/message_order.h"
 
 #include <QHash>
@@ -21,44 +22,6 @@
 
 #include <utility>
 #include <vector>
-
-// A hash multimap from a key to message ids, lean for the usual case of
-// one id per key. Keys are hash values, so callers check the candidates.
-class IdBuckets {
-public:
-    void add(size_t key, int id);
-    // Removes one occurrence of id under key.
-    void remove(size_t key, int id);
-    void clear();
-    void reserve(qsizetype count) { m_heads.reserve(count); }
-    // Calls visit(id) for every id under key.
-    template <typename Visit> void forEach(size_t key, Visit visit) const
-    {
-        const auto it = m_heads.constFind(key);
-        if (it == m_heads.cend())
-            return;
-        if (*it > 0) {
-            visit(*it - 1);
-            return;
-        }
-        for (int id : m_overflow[overflowSlot(*it)])
-            visit(id);
-    }
-
-private:
-    // The slot of m_overflow that a negative head names.
-    static size_t overflowSlot(int head)
-    {
-        const int slot = ~head;
-        return size_t(slot);
-    }
-
-    // id + 1, or ~slot of m_overflow when the key has several (0 only
-    // for a moment, while a key is added).
-    QHash<size_t, int> m_heads;
-    std::vector<std::vector<int>> m_overflow;
-    std::vector<int> m_freeSlots;
-};
 
 class CatalogIndex {
 public:
