@@ -355,14 +355,14 @@ void CatalogIndex::removeAt(int index)
     changed();
 }
 
-void CatalogIndex::prepareLookups(int jobs) const
+void CatalogIndex::prepareLookups(const Jobs &jobs) const
 {
     if (!m_identityBuilt)
         buildIdentityIndex(jobs);
     messages();
 }
 
-void CatalogIndex::prepareLocationLookups(int jobs) const
+void CatalogIndex::prepareLocationLookups(const Jobs &jobs) const
 {
     if (!m_locationsBuilt)
         buildLocationIndex(jobs);
@@ -457,7 +457,7 @@ std::vector<int> CatalogIndex::idsInOrder() const
 
 // As the location index below: the keys on up to jobs threads, the index
 // filled in catalogue order.
-void CatalogIndex::buildIdentityIndex(int jobs) const
+void CatalogIndex::buildIdentityIndex(const Jobs &jobs) const
 {
     const std::vector<int> ids = idsInOrder();
     std::vector<size_t> keys(ids.size());
@@ -481,7 +481,7 @@ void CatalogIndex::buildIdentityIndex(int jobs) const
 // The keys, which read every location's strings, are worked out on up to
 // jobs threads; the index is filled with them in catalogue order, as one
 // thread adding message after message would.
-void CatalogIndex::buildLocationIndex(int jobs) const
+void CatalogIndex::buildLocationIndex(const Jobs &jobs) const
 {
     const std::vector<int> ids = idsInOrder();
     constexpr qsizetype leastChunk = 2048;

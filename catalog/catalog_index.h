@@ -15,6 +15,7 @@
 #include "catalog/catalog_message.h"
 #include "catalog/id_buckets.h"
 #include "catalog/message_order.h"
+#include "parallel/jobs.h"
 
 #include <QHash>
 #include <QList>
@@ -61,10 +62,10 @@ public:
 
     // Builds the ordered list and the identity index now (see
     // MessageCatalog::prepareLookups).
-    void prepareLookups(int jobs) const;
+    void prepareLookups(const Jobs &jobs) const;
     // Builds the location index and the location sets of the messages with
     // many locations now (MessageCatalog::prepareLocationLookups).
-    void prepareLocationLookups(int jobs) const;
+    void prepareLocationLookups(const Jobs &jobs) const;
     // Position of the first message for which sameMessage holds, or -1.
     int indexOf(const CatalogMessage &message) const;
     // Position of the first message with this context and an empty source
@@ -131,10 +132,10 @@ private:
     // Ids become positions in the pool, which holds exactly the messages;
     // every index is dropped.
     void startInOrder();
-    void buildIdentityIndex(int jobs = 1) const;
+    void buildIdentityIndex(const Jobs &jobs = 1) const;
     // The ids of the messages in catalogue order.
     std::vector<int> idsInOrder() const;
-    void buildLocationIndex(int jobs = 1) const;
+    void buildLocationIndex(const Jobs &jobs = 1) const;
     void buildFileRuns();
     // Calls visit(id) for every message in catalogue order.
     template <typename Visit> void forEachId(Visit visit) const;

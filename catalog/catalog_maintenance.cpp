@@ -71,7 +71,7 @@ size_t fourFieldHash(const CatalogMessage &message)
 // The hashes, which read every message's strings, are worked out first on up
 // to jobs threads; the table is filled in order.
 std::vector<int> firstOccurrences(
-    const QList<CatalogMessage> &messages, int jobs, bool *anyDuplicate)
+    const QList<CatalogMessage> &messages, const Jobs &jobs, bool *anyDuplicate)
 {
     const int count = int(messages.size());
     std::vector<size_t> hashes(static_cast<size_t>(count));
@@ -131,7 +131,8 @@ void MessageCatalog::dropIdenticalTranslations()
     });
 }
 
-DuplicateSet MessageCatalog::collapseDuplicates(QList<DroppedTranslation> *dropped, int jobs)
+DuplicateSet MessageCatalog::collapseDuplicates(
+    QList<DroppedTranslation> *dropped, const Jobs &jobs)
 {
     const QList<CatalogMessage> &current = messages();
     const int count = int(current.size());
@@ -209,7 +210,7 @@ void MessageCatalog::warnDuplicates(
     printWarning(QString());
 }
 
-void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots, int jobs)
+void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots, const Jobs &jobs)
 {
     QString base = directory.absolutePath();
     if (!base.endsWith(QLatin1Char('/')))

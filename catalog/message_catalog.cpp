@@ -192,12 +192,12 @@ void MessageCatalog::mergeOccurrence(int index, const CatalogMessage &message)
     });
 }
 
-void MessageCatalog::prepareLookups(int jobs) const
+void MessageCatalog::prepareLookups(const Jobs &jobs) const
 {
     m_index->prepareLookups(jobs);
 }
 
-void MessageCatalog::prepareLocationLookups(int jobs) const
+void MessageCatalog::prepareLocationLookups(const Jobs &jobs) const
 {
     m_index->prepareLocationLookups(jobs);
 }

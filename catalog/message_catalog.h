@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_io_options.h"
 #include "catalog/catalog_message.h"
+#include "parallel/jobs.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -110,11 +111,11 @@ public:
     // contains, find and the context comments) build on first use, so that
     // several threads may then call them at once while nobody changes the
     // catalogue.
-    void prepareLookups(int jobs = 1) const;
+    void prepareLookups(const Jobs &jobs = 1) const;
     // The same for the lookups by location (indexesByLocations,
     // findByLocations), which may then run beside those by identity. Both
     // hash the messages on up to jobs threads.
-    void prepareLocationLookups(int jobs = 1) const;
+    void prepareLocationLookups(const Jobs &jobs = 1) const;
 
     // --- File I/O through the format registry ---------------------------------
     // Empty or "-" means standard input. False after appending a diagnostic.
@@ -135,7 +136,8 @@ public:
     // When dropped is given, a removed duplicate whose translation differs
     // from the one kept is appended to it, in catalogue order. The messages
     // are compared on up to jobs threads (-jobs' count).
-    DuplicateSet collapseDuplicates(QList<DroppedTranslation> *dropped = nullptr, int jobs = 1);
+    DuplicateSet collapseDuplicates(
+        QList<DroppedTranslation> *dropped = nullptr, const Jobs &jobs = 1);
     static void warnDuplicates(
         const QString &fileName, const DuplicateSet &duplicates, bool verbose);
     // Makes every relative location file name absolute against the directory;
@@ -143,7 +145,7 @@ public:
     // names are folded as well (QDir::cleanPath). The messages are gone
     // through on up to jobs threads.
     void absolutizeLocations(
-        const QDir &directory, DotSegments dots = DotSegments::Kept, int jobs = 1);
+        const QDir &directory, DotSegments dots = DotSegments::Kept, const Jobs &jobs = 1);
     static void splitLanguageCode(
         const QString &code, QLocale::Language *language, QLocale::Territory *country);
     // The translations padded or cut to the number of plural forms of the

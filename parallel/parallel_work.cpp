@@ -2,6 +2,8 @@
 // Work spread over threads for both tools.
 #include "parallel/parallel_work.h"
 
+#include "parallel/worker_pool.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,23 +20,72 @@ int resolvedJobCount(int jobs)
     return int(std::max(1U, std::thread::hardware_concurrency()));
 }
 
-void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &work)
+namespace {
+
+// The helper threads of one piece of work: taken from the run's pool when
+// there is one, else started here; wait() returns when all have finished.
+class Helpers {
+public:
+    explicit Helpers(WorkerPool *pool)
+        : m_pool(pool)
+    {
+    }
+    Helpers(const Helpers &) = delete;
+    Helpers &operator=(const Helpers &) = delete;
+    ~Helpers() { wait(); }
+
+    void start(const std::function<void()> &work)
+    {
+        if (!m_pool) {
+            m_threads.emplace_back(work);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_running;
+        }
+        m_pool->start([this, work] {
+            work();
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (--m_running == 0)
+                m_finished.notify_all();
+        });
+    }
+    void wait()
+    {
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_running == 0; });
+    }
+
+private:
+    WorkerPool *const m_pool;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    int m_running = 0;
+};
+
+} // namespace
+
+void runEach(qsizetype count, const Jobs &jobs, const std::function<void(qsizetype)> &work)
 {
     const qsizetype threadCount = std::min(qsizetype(resolvedJobCount(jobs)), count);
     std::atomic<qsizetype> next { 0 };
-    auto run = [&] {
+    const std::function<void()> run = [&] {
         for (qsizetype i; (i = next++) < count;)
             work(i);
     };
-    std::vector<std::thread> helpers;
+    Helpers helpers(jobs.pool);
     for (qsizetype i = 1; i < threadCount; ++i)
-        helpers.emplace_back(run);
+        helpers.start(run);
     run();
-    for (std::thread &helper : helpers)
-        helper.join();
+    helpers.wait();
 }
 
-bool runInOrder(qsizetype count, int jobs, qsizetype window,
+bool runInOrder(qsizetype count, const Jobs &jobs, qsizetype window,
     const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume,
     bool firstAlone)
 {
@@ -80,7 +131,7 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
             resultReady.notify_one();
         }
     };
-    const auto helper = [&] {
+    const std::function<void()> helper = [&] {
         for (qsizetype i; !stopped && (i = nextToProduce++) < count;) {
             if (i >= nextToConsume + window) {
                 std::unique_lock<std::mutex> lock(mutex);
@@ -94,9 +145,9 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
             markProduced(i);
         }
     };
-    std::vector<std::thread> helpers;
+    Helpers helpers(jobs.pool);
     for (qsizetype i = 1; i < threadCount; ++i)
-        helpers.emplace_back(helper);
+        helpers.start(helper);
     bool consumedAll = true;
     for (qsizetype i = 0; i < count && consumedAll; ++i) {
         while (!produced[size_t(i)]) {
@@ -131,18 +182,17 @@ bool runInOrder(qsizetype count, int jobs, qsizetype window,
             roomFree.notify_all();
         }
     }
-    for (std::thread &thread : helpers)
-        thread.join();
+    helpers.wait();
     return consumedAll;
 }
 
-qsizetype chunkCount(qsizetype count, int jobs, qsizetype leastChunk)
+qsizetype chunkCount(qsizetype count, const Jobs &jobs, qsizetype leastChunk)
 {
     return std::clamp(count / std::max(leastChunk, qsizetype(1)), qsizetype(1),
         4 * qsizetype(resolvedJobCount(jobs)));
 }
 
-void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
+void runChunks(qsizetype count, const Jobs &jobs, qsizetype leastChunk,
     const std::function<void(qsizetype, qsizetype, qsizetype)> &work,
     const std::function<void()> &alongside)
 {
@@ -158,7 +208,7 @@ void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
     });
 }
 
-QByteArray joinParts(const std::vector<QByteArray> &parts, int jobs)
+QByteArray joinParts(const std::vector<QByteArray> &parts, const Jobs &jobs)
 {
     if (parts.size() == 1)
         return parts.front();

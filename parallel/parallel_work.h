@@ -6,9 +6,12 @@
 // Threads are plain std::threads synchronised by std::mutex and
 // std::condition_variable, which ThreadSanitizer sees through; the work
 // functions must touch only what their index owns until the call that hands
-// the result over. jobs is a thread count as -jobs gives it; 0 means every
-// core.
+// the result over. jobs is a thread count as -jobs gives it (0 means every
+// core), with the run's WorkerPool to take the helper threads from when it
+// names one.
 #pragma once
+
+#include "parallel/jobs.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -17,13 +20,9 @@
 #include <utility>
 #include <vector>
 
-// The number of threads that jobs asks for: itself when positive, else the
-// number of cores (at least 1).
-int resolvedJobCount(int jobs);
-
 // Runs work(i) for every i in [0, count) on up to jobs threads, the calling
 // thread among them, and returns when all are done.
-void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &work);
+void runEach(qsizetype count, const Jobs &jobs, const std::function<void(qsizetype)> &work);
 
 // Runs produce(i) for every i in [0, count) on up to jobs threads, the
 // calling thread among them (produce(0) there before the others start,
@@ -34,32 +33,32 @@ void runEach(qsizetype count, int jobs, const std::function<void(qsizetype)> &wo
 // stay few. With one job both run on the calling thread, alternately. When
 // consume returns false, no later index is consumed and none not yet begun
 // is produced (those in progress finish); false is returned then.
-bool runInOrder(qsizetype count, int jobs, qsizetype window,
+bool runInOrder(qsizetype count, const Jobs &jobs, qsizetype window,
     const std::function<void(qsizetype)> &produce, const std::function<bool(qsizetype)> &consume,
     bool firstAlone = true);
 
 // The number of consecutive chunks runChunks cuts count indexes into: a few
 // per thread, so that chunks of slow items even out, but none below
 // leastChunk indexes, where threads would cost more than they save.
-qsizetype chunkCount(qsizetype count, int jobs, qsizetype leastChunk);
+qsizetype chunkCount(qsizetype count, const Jobs &jobs, qsizetype leastChunk);
 
 // Runs work(chunk, from, to) for each of the chunkCount(count, jobs,
 // leastChunk) chunks [from, to) of [0, count), in ascending order, on up to
 // jobs threads, and returns when all are done. alongside, when given, is
 // one more piece of work, begun first, that the chunks do not wait for.
-void runChunks(qsizetype count, int jobs, qsizetype leastChunk,
+void runChunks(qsizetype count, const Jobs &jobs, qsizetype leastChunk,
     const std::function<void(qsizetype, qsizetype, qsizetype)> &work,
     const std::function<void()> &alongside = {});
 
 // The parts one after the other in one buffer, copied on up to jobs
 // threads: the pages of a fresh buffer of megabytes cost more than the
 // copy. One part is returned as it is.
-QByteArray joinParts(const std::vector<QByteArray> &parts, int jobs);
+QByteArray joinParts(const std::vector<QByteArray> &parts, const Jobs &jobs);
 
 // Replaces each value by a default one, on up to jobs threads at once:
 // freeing the many small blocks of a large catalogue takes tens of
 // milliseconds, and the values' blocks come from different threads' heaps.
-template <typename... Values> void releaseTogether(int jobs, Values &...values)
+template <typename... Values> void releaseTogether(const Jobs &jobs, Values &...values)
 {
     const std::function<void()> releases[] = { [&values] { values = Values(); }... };
     runEach(qsizetype(sizeof...(Values)), jobs, [&releases](qsizetype i) { releases[i](); });
@@ -86,7 +85,7 @@ constexpr bool leaksCheckedAtExit = false;
 
 // releaseTogether, or with RunEnd::LeaveToExit each value moved into a block
 // that is never freed; the values are default ones afterwards either way.
-template <typename... Values> void releaseAtEnd(RunEnd end, int jobs, Values &...values)
+template <typename... Values> void releaseAtEnd(RunEnd end, const Jobs &jobs, Values &...values)
 {
     if (end == RunEnd::LeaveToExit && !leaksCheckedAtExit) {
         (static_cast<void>(new Values(std::exchange(values, Values()))), ...);

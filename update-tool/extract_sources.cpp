@@ -80,8 +80,8 @@ void mergePair(PairExtraction &pair, MessageCatalog &extracted)
 
 } // namespace
 
-bool extractSources(
-    const QList<SourcePair> &pairs, MessageCatalog &extracted, CatalogIoOptions &options, int jobs)
+bool extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
+    CatalogIoOptions &options, const Jobs &jobs)
 {
     bool complete = true;
     const int threadCount = resolvedJobCount(jobs);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "catalog/message_catalog.h"
+#include "parallel/jobs.h"
 #include "update-tool/source_scan.h"
 
 #include <QList>
@@ -17,4 +18,4 @@
 // threads (0: every core); the catalogue, the warnings and their order are
 // the same for every number.
 bool extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
-    CatalogIoOptions &options, int jobs = 0);
+    CatalogIoOptions &options, const Jobs &jobs = 0);

@@ -229,7 +229,7 @@ void addCounts(MergeCounts &total, const MergeCounts &part)
 // Runs work(i, counts) for every i in [0, count) in chunks on up to jobs
 // threads, each chunk with counts of its own, added to total at the end.
 template <typename Work>
-void runInChunks(qsizetype count, int jobs, MergeCounts &total, const Work &work,
+void runInChunks(qsizetype count, const Jobs &jobs, MergeCounts &total, const Work &work,
     const std::function<void()> &alongside = {})
 {
     constexpr qsizetype leastChunk = 512;
@@ -254,7 +254,7 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
 }
 
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-    UpdateFlags flags, QString &report, MergeCounts *countsOut, int jobs)
+    UpdateFlags flags, QString &report, MergeCounts *countsOut, const Jobs &jobs)
 {
     MessageCatalog merged;
     merged.setTargetLanguage(existing.targetLanguage());

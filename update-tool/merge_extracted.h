@@ -12,6 +12,7 @@
 #pragma once
 
 #include "catalog/message_catalog.h"
+#include "parallel/jobs.h"
 #include "update-tool/update_flags.h"
 
 #include <QString>
@@ -41,4 +42,4 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
 // given, and the lookups of both passes run on up to jobs threads (0: every
 // core); the result does not depend on jobs.
 MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatalog &extracted,
-    UpdateFlags flags, QString &report, MergeCounts *counts, int jobs = 1);
+    UpdateFlags flags, QString &report, MergeCounts *counts, const Jobs &jobs = 1);

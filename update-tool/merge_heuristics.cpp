@@ -91,7 +91,7 @@ int storeTaken(MessageCatalog &catalog, const std::vector<CatalogMessage> &takin
 
 } // namespace
 
-int sameTextHeuristic(MessageCatalog &catalog, int jobs)
+int sameTextHeuristic(MessageCatalog &catalog, const Jobs &jobs)
 {
     // Only the texts of the untranslated messages are ever looked up, so
     // only those texts get entries. Which messages are untranslated, and
@@ -183,7 +183,7 @@ bool takesPartInNumbers(const CatalogMessage &message)
 
 } // namespace
 
-int numberHeuristic(MessageCatalog &catalog, int jobs)
+int numberHeuristic(MessageCatalog &catalog, const Jobs &jobs)
 {
     // Reading every text for numbers is most of the work, and each key
     // depends on its text alone: the keys are made on all threads first.

@@ -16,13 +16,14 @@
 #pragma once
 
 #include "catalog/message_catalog.h"
+#include "parallel/jobs.h"
 
 #include <QString>
 
 // jobs: the texts are compared, or read for numbers, on up to that many
 // threads (0: every core); the outcome does not depend on it.
-int sameTextHeuristic(MessageCatalog &catalog, int jobs = 1);
-int numberHeuristic(MessageCatalog &catalog, int jobs = 1);
+int sameTextHeuristic(MessageCatalog &catalog, const Jobs &jobs = 1);
+int numberHeuristic(MessageCatalog &catalog, const Jobs &jobs = 1);
 
 // Length of the number starting at position, 0 when no decimal digit is
 // there (also for positions outside the text). One or two punctuation or

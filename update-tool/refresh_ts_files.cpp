@@ -55,7 +55,7 @@ void settleTargetLanguage(
 // that exists could not be read.
 bool loadExisting(const QString &fileName, const QString &displayName, MessageCatalog &catalog,
     CatalogIoOptions &options, const QString &sourceLanguage, const QString &targetLanguage,
-    int jobs)
+    const Jobs &jobs)
 {
     if (!QFileInfo::exists(fileName)) {
         settleTargetLanguage(catalog, fileName, targetLanguage);
@@ -87,9 +87,9 @@ bool loadExisting(const QString &fileName, const QString &displayName, MessageCa
 
 // The threads that the merge and the writer of one file may use: a lone
 // file all of them; several files, which are updated a thread each, one.
-int jobsOfEachFile(qsizetype fileCount, int jobs)
+Jobs jobsOfEachFile(qsizetype fileCount, const Jobs &jobs)
 {
-    return fileCount == 1 ? jobs : 1;
+    return fileCount == 1 ? jobs : jobs.withCount(1);
 }
 
 void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
@@ -111,7 +111,7 @@ struct FileResult {
 // The update of one file read before: merge and save, with everything it
 // prints.
 FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags,
-    int mergeJobs, MessageCatalog &merged)
+    const Jobs &mergeJobs, MessageCatalog &merged)
 {
     FileResult result;
     if (!input.loaded) {
@@ -169,7 +169,7 @@ FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, Up
 
 } // namespace
 
-std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, int jobs)
+std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, const Jobs &jobs)
 {
     std::vector<TsFileInput> inputs(static_cast<size_t>(tsFiles.size()));
     for (qsizetype i = 0; i < tsFiles.size(); ++i) {
@@ -215,7 +215,7 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
 
 bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange, int jobs, ReadClaims *claims, RunEnd end)
+    bool *anyWouldChange, const Jobs &jobs, ReadClaims *claims, RunEnd end)
 {
     // Each file on the next free thread, what it prints kept aside and
     // printed here in file order, so that the output is that of one thread.
@@ -223,7 +223,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     // built first, so that the merges only read it.
     const qsizetype count = qsizetype(inputs.size());
     std::vector<FileResult> results(static_cast<size_t>(count));
-    const int mergeJobs = jobsOfEachFile(count, jobs);
+    const Jobs mergeJobs = jobsOfEachFile(count, jobs);
     if (count > 1) {
         extracted.prepareLookups(jobs);
         extracted.prepareLocationLookups(jobs);

@@ -30,13 +30,13 @@ struct TsFileInput {
     bool read = false; // readTsFile has run
     bool loaded = false; // false when the file exists but could not be read
     QByteArray printed;
-    int jobs = 1; // threads its reading and writing may use, as -jobs gives them
+    Jobs jobs = 1; // threads its reading and writing may use, as -jobs gives them
 };
 
 // The inputs of the TS files (absolute paths, sorted and without repeats),
 // none read yet. A lone file is read and written on up to jobs threads;
 // several files, which are updated on threads of their own, on one each.
-std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, int jobs = 1);
+std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, const Jobs &jobs = 1);
 
 // Reads the file unless it was read already, printing nothing: what it would
 // print (a failed load, dropped duplicates, language warnings) is kept in the
@@ -64,5 +64,5 @@ void readTsFile(TsFileInput &input, const QString &sourceLanguage, const QString
 // becomes of the catalogues of a lone file and of the extracted one.
 bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     const QString &sourceLanguage, const QString &targetLanguage, UpdateFlags flags,
-    bool *anyWouldChange = nullptr, int jobs = 0, ReadClaims *claims = nullptr,
+    bool *anyWouldChange = nullptr, const Jobs &jobs = 0, ReadClaims *claims = nullptr,
     RunEnd end = RunEnd::FreeValues);

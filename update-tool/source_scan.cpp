@@ -169,7 +169,7 @@ DirectoryListing listDirectory(const QString &canonicalPath, bool noteOtherTempl
 // its subdirectories' listings by their place in the tree (the root's is
 // the first) and takes the paths the listing threads made.
 std::vector<DirectoryListing> listTree(
-    const QString &root, bool noteOtherTemplates, const ExcludePatterns &excluded, int jobs)
+    const QString &root, bool noteOtherTemplates, const ExcludePatterns &excluded, const Jobs &jobs)
 {
     const QString rootPrefix = childPrefix(root);
     std::vector<DirectoryListing> listings(1);
@@ -268,7 +268,7 @@ bool walkTree(int index, std::vector<DirectoryListing> &listings, QStringList &f
 } // namespace
 
 bool scanSourceTree(const QString &directory, QStringList &files, QSet<QString> *otherTemplates,
-    const ExcludePatterns &excluded, int jobs)
+    const ExcludePatterns &excluded, const Jobs &jobs)
 {
     const QString canonical = canonicalRoot(directory);
     std::vector<DirectoryListing> listings
@@ -351,7 +351,7 @@ private:
 } // namespace
 
 QList<SourcePair> buildSourcePairs(
-    const QStringList &sourceFiles, const QSet<QString> *otherTemplates, int jobs)
+    const QStringList &sourceFiles, const QSet<QString> *otherTemplates, const Jobs &jobs)
 {
     // Each name is tested once, on the threads: three passes over the names
     // of a large tree took longer than pairing them.

@@ -15,6 +15,7 @@
 // read with its PHP file when that file is taken.
 #pragma once
 
+#include "parallel/jobs.h"
 #include "update-tool/source_exclusion.h"
 
 #include <QList>
@@ -32,7 +33,8 @@
 // listed on up to jobs threads (0: every core), with the same result and
 // warnings for every number.
 bool scanSourceTree(const QString &directory, QStringList &files,
-    QSet<QString> *otherTemplates = nullptr, const ExcludePatterns &excluded = {}, int jobs = 0);
+    QSet<QString> *otherTemplates = nullptr, const ExcludePatterns &excluded = {},
+    const Jobs &jobs = 0);
 
 // Removes from files, found by scanSourceTree below directory, those that the
 // patterns exclude, as if the scan had been made with them; the templates
@@ -60,5 +62,5 @@ QString companionFileName(const QString &phpFile);
 // the scan that found sourceFiles, a template that is neither among the files
 // nor among those entries is known not to exist. The templates are looked
 // for on up to jobs threads.
-QList<SourcePair> buildSourcePairs(
-    const QStringList &sourceFiles, const QSet<QString> *otherTemplates = nullptr, int jobs = 1);
+QList<SourcePair> buildSourcePairs(const QStringList &sourceFiles,
+    const QSet<QString> *otherTemplates = nullptr, const Jobs &jobs = 1);

@@ -7,6 +7,7 @@
 #include "fileio/thread_heaps.h"
 #include "formats/ts/ts_text_escaping.h"
 #include "parallel/parallel_work.h"
+#include "parallel/worker_pool.h"
 #include "update-tool/command_line.h"
 #include "update-tool/extract_sources.h"
 #include "update-tool/refresh_ts_files.h"
@@ -47,7 +48,7 @@ bool isNameable(const QString &sourceFile)
 // A PHP file takes its template with it, which is read in its class context.
 // The names are checked on up to jobs threads first; only a list with a name
 // to warn about is gone through again.
-bool dropUnnameableSources(QList<SourcePair> &pairs, int jobs)
+bool dropUnnameableSources(QList<SourcePair> &pairs, const Jobs &jobs)
 {
     std::atomic<bool> allHoldable { true };
     runChunks(pairs.size(), jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
@@ -113,10 +114,14 @@ int runUpdateTool(const QStringList &arguments, RunEnd end)
     // scan; the update waits only for the file being read then, and reads
     // the others itself (with one job every file). The reading gets copies,
     // since the scan goes on changing the request.
-    std::vector<TsFileInput> tsInputs = tsFileInputs(tsFiles, request.jobs);
-    const int jobCount = resolvedJobCount(request.jobs);
+    // The threads of the whole run, which every piece of parallel work
+    // takes its helpers from.
+    WorkerPool pool;
+    const Jobs jobs(request.jobs, &pool);
+    std::vector<TsFileInput> tsInputs = tsFileInputs(tsFiles, jobs);
+    const int jobCount = resolvedJobCount(jobs);
     const bool readDuringScan = jobCount > 1 && !tsInputs.empty();
-    const int scanJobs = readDuringScan ? jobCount - 1 : request.jobs;
+    const Jobs scanJobs = readDuringScan ? jobs.withCount(jobCount - 1) : jobs;
     ReadClaims claims(tsInputs.size());
     std::atomic<bool> scanDone { false };
     std::atomic<bool> readingDone { false };
@@ -161,11 +166,11 @@ int runUpdateTool(const QStringList &arguments, RunEnd end)
     // While the reading finishes its last file, the update takes one
     // thread fewer.
     scanDone = true;
-    int updateJobs = request.jobs;
+    Jobs updateJobs = jobs;
     if (readDuringScan && readingDone)
         reading.join();
     else if (readDuringScan)
-        updateJobs = std::max(1, jobCount - 1);
+        updateJobs = jobs.withCount(std::max(1, jobCount - 1));
     bool refreshed = true;
     bool wouldChange = false;
     if (!tsFiles.isEmpty())
@@ -173,7 +178,7 @@ int runUpdateTool(const QStringList &arguments, RunEnd end)
             request.targetLanguage, request.flags, &wouldChange, updateJobs, &claims, end);
     if (reading.joinable())
         reading.join();
-    releaseAtEnd(end, request.jobs, pairs, request.sourceFiles);
+    releaseAtEnd(end, jobs, pairs, request.sourceFiles);
     if (request.fileArgumentCount == 0) {
         showUsage();
         return 1;

@@ -496,7 +496,7 @@ qsizetype messageTagCount(const char *begin, const char *end)
 // Reads the root's children in the pieces that begin at starts, on up to jobs
 // threads, into the result.
 bool readPieces(const Scanner &head, const std::vector<const char *> &starts, const char *end,
-    int jobs, FastResult &result)
+    const Jobs &jobs, FastResult &result)
 {
     const qsizetype count = qsizetype(starts.size());
     const auto pieceEnd = [&](qsizetype i) { return i + 1 == count ? end : starts[size_t(i) + 1]; };

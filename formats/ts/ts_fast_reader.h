@@ -22,6 +22,8 @@
 // the same for every split and number of threads.
 #pragma once
 
+#include "parallel/jobs.h"
+
 #include <QtGlobal>
 
 class MessageCatalog;
@@ -32,7 +34,7 @@ struct CatalogIoOptions;
 // How the fast path splits a document: into pieces of about pieceSize
 // bytes (0: one piece) read on up to jobs threads (0: every core).
 struct TsReadPieces {
-    int jobs = 1;
+    Jobs jobs = 1;
     qsizetype pieceSize = 0;
 };
 

@@ -444,10 +444,11 @@ bool readTsFile(MessageCatalog &catalog, QIODevice &device, CatalogIoOptions &op
     }
     catalog.setLocationStyle(LocationStyle::Omitted);
     TsReadPieces split;
-    split.jobs = resolvedJobCount(options.formatSettings<TsSettings>().readJobs);
+    const Jobs readJobs = options.formatSettings<TsSettings>().readJobs;
+    split.jobs = readJobs.withCount(resolvedJobCount(readJobs));
     // Pieces small enough to keep every thread busy to the end, large
     // enough that their number costs nothing.
-    if (split.jobs > 1)
+    if (split.jobs.count > 1)
         split.pieceSize = qsizetype(128) * 1024;
     if (readTsDocumentFast(catalog, document, split))
         return true;

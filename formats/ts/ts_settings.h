@@ -3,6 +3,8 @@
 // ts11, ts20).
 #pragma once
 
+#include "parallel/jobs.h"
+
 #include <QStringList>
 
 struct TsSettings {
@@ -13,8 +15,8 @@ struct TsSettings {
     bool sortByContext = false;
     // Threads the reader may use for one large document, as -jobs gives
     // them (0: every core).
-    int readJobs = 1;
+    Jobs readJobs = 1;
     // Threads the writer may use, as -jobs gives them (0: every core); the
     // document and the diagnostics are the same for any number.
-    int writeJobs = 1;
+    Jobs writeJobs = 1;
 };

@@ -110,7 +110,7 @@ public:
     }
     void add(size_t index);
     // The whole document, put together on up to jobs threads.
-    QByteArray document(int jobs);
+    QByteArray document(const Jobs &jobs);
 
     // The catalogue index of the first message with a text that cannot be
     // written, or -1, and its text.
@@ -165,7 +165,7 @@ void DocumentJoin::add(size_t index)
     m_size += piece.bytes.size() + joined.locations.size();
 }
 
-QByteArray DocumentJoin::document(int jobs)
+QByteArray DocumentJoin::document(const Jobs &jobs)
 {
     // One piece (one thread) is the document as it is.
     if (m_pieces.size() == 1 && m_pieces.front().pending.empty())
@@ -221,14 +221,14 @@ bool writeTsFile(
     const std::vector<ContextGroup> groups = contextGroups(catalog, shape.settings.sortByContext);
     // The legacy codecs are not known to be safe on several threads at once.
     const size_t total = writtenMessageCount(groups);
-    const int jobs
-        = threadsFor(total, shape.legacyCodec ? 1 : resolvedJobCount(shape.settings.writeJobs));
-    const std::vector<TsPieceRange> ranges = pieceRanges(groups, jobs);
+    const Jobs jobs = shape.settings.writeJobs.withCount(
+        threadsFor(total, shape.legacyCodec ? 1 : resolvedJobCount(shape.settings.writeJobs)));
+    const std::vector<TsPieceRange> ranges = pieceRanges(groups, jobs.count);
     WrittenNames names(shape.outputPath);
     std::vector<TsPiece> pieces(ranges.size());
     DocumentJoin join(pieces, names);
     runInOrder(
-        qsizetype(ranges.size()), jobs, 4 * qsizetype(jobs),
+        qsizetype(ranges.size()), jobs, 4 * qsizetype(jobs.count),
         [&](qsizetype i) {
             pieces[size_t(i)] = writeTsPiece(shape, groups, ranges[size_t(i)], names);
         },

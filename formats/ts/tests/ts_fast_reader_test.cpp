@@ -387,7 +387,7 @@ TEST(TsReadPieces, AnySplitGivesWhatOnePieceGives)
             EXPECT_TRUE(readTsDocumentFast(pieced, document, split));
             EXPECT_EQ((dumpMessages(pieced) + dumpAttributes(pieced)).toStdString(),
                 expected.toStdString())
-                << split.jobs << " jobs, pieces of " << split.pieceSize << ": "
+                << split.jobs.count << " jobs, pieces of " << split.pieceSize << ": "
                 << shownDocument(document);
         }
         readDocument(document);
