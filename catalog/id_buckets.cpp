@@ -125,8 +125,8 @@ void IdBuckets::remove(size_t key, int id)
         const size_t home = homeOf(m_entries[next].key);
         // Whether home lies in the cyclic range (hole, next]: then the entry
         // is found without passing the hole and stays.
-        const bool stays = hole < next ? (home > hole && home <= next)
-                                       : (home > hole || home <= next);
+        const bool stays
+            = hole < next ? (home > hole && home <= next) : (home > hole || home <= next);
         if (stays)
             continue;
         m_entries[hole] = m_entries[next];

@@ -28,8 +28,7 @@ TEST(WrittenFileNaming, NamesFilesAsQDirDoes)
         const WrittenFileNaming naming(directory);
         for (const QString &file : files) {
             EXPECT_EQ(naming.nameOf(file), writtenFileName(QDir(directory), file))
-                << "directory '" << qPrintable(directory) << "', file '" << qPrintable(file)
-                << "'";
+                << "directory '" << qPrintable(directory) << "', file '" << qPrintable(file) << "'";
         }
     }
 }
