@@ -35,7 +35,7 @@ struct TsFileInput {
 
 // The inputs of the TS files (absolute paths, sorted and without repeats),
 // none read yet. A lone file is read and written on up to jobs threads;
-// several files, which are updated on threads of their own, on one each.
+// several files, which are updated side by side, share them.
 std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, const Jobs &jobs = 1);
 
 // Reads the file unless it was read already, printing nothing: what it would

@@ -112,8 +112,8 @@ int runUpdateTool(const QStringList &arguments, RunEnd end)
     // while the sources are scanned, which then take one thread fewer, so
     // that the run keeps to its jobs. The reading begins no file after the
     // scan; the update waits only for the file being read then, and reads
-    // the others itself (with one job every file). The reading gets copies,
-    // since the scan goes on changing the request.
+    // the others itself (each with its share of the threads). The reading
+    // gets copies, since the scan goes on changing the request.
     // The threads of the whole run, which every piece of parallel work
     // takes its helpers from.
     WorkerPool pool;
