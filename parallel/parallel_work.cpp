@@ -44,8 +44,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             ++m_running;
         }
-        m_pool->start([this, work] {
-            work();
+        m_pool->start(work, [this] {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (--m_running == 0)
                 m_finished.notify_all();

@@ -13,10 +13,10 @@ WorkerPool::~WorkerPool()
         thread.join();
 }
 
-void WorkerPool::start(std::function<void()> task)
+void WorkerPool::start(std::function<void()> work, std::function<void()> done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_tasks.push_back(std::move(task));
+    m_tasks.push_back({ std::move(work), std::move(done) });
     // Each task waiting has a waiting thread to take it, or gets a new one.
     if (m_tasks.size() <= m_idle) {
         lock.unlock();
@@ -29,18 +29,22 @@ void WorkerPool::start(std::function<void()> task)
 void WorkerPool::serve()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_idle;
     for (;;) {
-        ++m_idle;
         m_wake.wait(lock, [this] { return !m_tasks.empty() || m_ending; });
-        --m_idle;
         if (m_tasks.empty())
             return;
-        std::function<void()> task = std::move(m_tasks.front());
+        --m_idle;
+        Task task = std::move(m_tasks.front());
         m_tasks.pop_front();
         lock.unlock();
-        task();
+        task.work();
+        lock.lock();
+        ++m_idle;
+        lock.unlock();
+        task.done();
         // The task's captures go before the thread waits again.
-        task = nullptr;
+        task = Task();
         lock.lock();
     }
 }

@@ -25,17 +25,24 @@ public:
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    // Runs task on an idle thread of the pool, or on a new one.
-    void start(std::function<void()> task);
+    // Runs work on an idle thread of the pool, or on a new one, then done
+    // there, once the thread counts as idle again: work that starts more
+    // work as soon as done tells it so takes the same threads again instead
+    // of new ones.
+    void start(std::function<void()> work, std::function<void()> done);
 
 private:
+    struct Task {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
     void serve();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
+    std::deque<Task> m_tasks;
     std::vector<std::thread> m_threads;
-    // Threads waiting for a task.
+    // Threads waiting for a task, or about to.
     size_t m_idle = 0;
     bool m_ending = false;
 };
