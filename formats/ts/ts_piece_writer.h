@@ -97,8 +97,9 @@ private:
 };
 
 // The written names of a document's location file names, each worked out
-// once (relativeFilePath is not cheap); safe to use on several threads at
-// once. The entries stay where they are while the table lives.
+// once, with its escaped tag, for the many locations that name it; safe to
+// use on several threads at once. The entries stay where they are while the
+// table lives.
 class WrittenNames {
 public:
     explicit WrittenNames(const QString &outputPath);
