@@ -7,13 +7,14 @@
 #include "catalog/warning_channel.h"
 #include "formats/ts/ts_settings.h"
 #include "parallel/parallel_work.h"
+#include "parallel/worker_pool.h"
 #include "release-tool/placeholder_check.h"
 
 #include "phrase_version.h"
 
 #include <vector>
 
-bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, int readJobs)
+bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, const Jobs &readJobs)
 {
     CatalogIoOptions options;
     TsSettings reading;
@@ -28,8 +29,8 @@ bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, int read
     return true;
 }
 
-void cleanForRelease(
-    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings, int jobs)
+void cleanForRelease(MessageCatalog &catalog, const QString &outputName,
+    const ReleaseSettings &settings, const Jobs &jobs)
 {
     // A check updates nothing, so it prints no progress.
     const bool progress = settings.verbose && !settings.checkOnly;
@@ -50,17 +51,18 @@ void cleanForRelease(
     }
 }
 
-bool releaseCatalog(
-    MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
+bool releaseCatalog(MessageCatalog &catalog, const ReleaseOutput &output,
+    const ReleaseSettings &settings, const Jobs &jobs)
 {
-    cleanForRelease(catalog, output.phmFileName, settings, releaseThreadCount(settings));
-    return saveReleaseOutput(catalog, output, settings);
+    cleanForRelease(catalog, output.phmFileName, settings, jobs);
+    return saveReleaseOutput(catalog, output, settings, jobs);
 }
 
 bool releaseCatalog(
     MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings)
 {
-    return releaseCatalog(catalog, releaseOutputFor({}, outputName, settings), settings);
+    return releaseCatalog(catalog, releaseOutputFor({}, outputName, settings), settings,
+        releaseThreadCount(settings));
 }
 
 namespace {
@@ -73,8 +75,8 @@ struct PerFileRelease {
     QByteArray printed; // what the preparation printed, printed in its turn
 };
 
-bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings, int readJobs,
-    RunEnd end, PreparedRelease *prepared)
+bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings,
+    const Jobs &readJobs, RunEnd end, PreparedRelease *prepared)
 {
     MessageCatalog catalog;
     if (!loadReleaseInput(catalog, output.inputs.first(), readJobs))
@@ -89,18 +91,20 @@ bool prepareTsFile(const ReleaseOutput &output, const ReleaseSettings &settings,
 // and replaced in argument order, so that the output and what is printed
 // are those of one file after the other. A real run ends at the first
 // failure, a check goes on to report every file.
-int releasePerFile(
-    const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings, int threads, RunEnd end)
+int releasePerFile(const QList<ReleaseOutput> &outputs, const ReleaseSettings &settings,
+    const Jobs &jobs, RunEnd end)
 {
+    const int threads = resolvedJobCount(jobs);
     // Only a lone file's catalogue may be left to the end: the catalogues
     // of several files would add up.
     const RunEnd endOfEach = outputs.size() == 1 ? end : RunEnd::FreeValues;
     std::vector<PerFileRelease> items(size_t(outputs.size()));
     // The threads that the files do not take read the large files in pieces.
-    const int readJobs = qMax(1, threads / int(qMin(outputs.size(), qsizetype(threads))));
+    const Jobs readJobs
+        = jobs.withCount(qMax(1, threads / int(qMin(outputs.size(), qsizetype(threads)))));
     bool allReleased = true;
     const bool finished = runInOrder(
-        outputs.size(), threads, threads,
+        outputs.size(), jobs, threads,
         [&](qsizetype i) {
             PerFileRelease &item = items[size_t(i)];
             WarningBuffer printed;
@@ -140,6 +144,10 @@ int runRelease(const QStringList &arguments, RunEnd end)
     }
 
     const QStringList inputs = releaseInputFiles(arguments, settings);
+    // The threads of the whole run, which every piece of parallel work
+    // takes its helpers from.
+    WorkerPool pool;
+    const Jobs jobs(releaseThreadCount(settings), &pool);
     // Every output is compared with every input and every other output
     // before anything is read, so no file written can replace one that is
     // still to be read or one written before.
@@ -154,18 +162,17 @@ int runRelease(const QStringList &arguments, RunEnd end)
     if (settings.phmOutputName.isEmpty())
         // A file written twice is written one after the other, so that the
         // second finds the first's bytes and leaves the file alone.
-        return releasePerFile(
-            outputs, settings, sharedFiles ? 1 : releaseThreadCount(settings), end);
+        return releasePerFile(outputs, settings, sharedFiles ? jobs.withCount(1) : jobs, end);
     MessageCatalog combinedCatalog;
     bool loaded = true;
-    const int readJobs = releaseThreadCount(settings);
     for (const QString &fileName : inputs) {
         // A check reads on to report every file that does not load.
-        loaded = loadReleaseInput(combinedCatalog, fileName, readJobs) && loaded;
+        loaded = loadReleaseInput(combinedCatalog, fileName, jobs) && loaded;
         if (!loaded && !settings.checkOnly)
             return 1;
     }
-    const bool released = loaded && releaseCatalog(combinedCatalog, outputs.first(), settings);
-    releaseAtEnd(end, readJobs, combinedCatalog);
+    const bool released
+        = loaded && releaseCatalog(combinedCatalog, outputs.first(), settings, jobs);
+    releaseAtEnd(end, jobs, combinedCatalog);
     return released ? 0 : 1;
 }

@@ -20,19 +20,20 @@ class MessageCatalog;
 // catalogue, a large TS file on up to readJobs threads, and prints the
 // reader's warnings. On failure prints "phrasebake error: <diagnostics>" and
 // returns false.
-bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, int readJobs);
+bool loadReleaseInput(MessageCatalog &catalog, const QString &fileName, const Jobs &readJobs);
 
 // Drops duplicates (and warns about them) and optionally translations equal
 // to their source text, with the progress lines (none with -check), on up
 // to jobs threads.
-void cleanForRelease(
-    MessageCatalog &catalog, const QString &outputName, const ReleaseSettings &settings, int jobs);
+void cleanForRelease(MessageCatalog &catalog, const QString &outputName,
+    const ReleaseSettings &settings, const Jobs &jobs);
 
 // Cleans the catalogue as above and saves the catalogue to the output's files
-// (saveReleaseOutput). On failure prints "phrasebake error: cannot save ..."
-// and returns false.
-bool releaseCatalog(
-    MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings);
+// (saveReleaseOutput), on jobs threads (by default -jobs threads of their
+// own). On failure prints "phrasebake error: cannot save ..." and returns
+// false.
+bool releaseCatalog(MessageCatalog &catalog, const ReleaseOutput &output,
+    const ReleaseSettings &settings, const Jobs &jobs);
 // The same to the PHM file outputName ("-" is standard output) and with
 // -phparray the compiled PHP file beside it.
 bool releaseCatalog(

@@ -175,7 +175,7 @@ bool checkReleaseOutputs(const QList<ReleaseOutput> &outputs, const QStringList 
 }
 
 bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
-    const ReleaseSettings &settings, int jobs, PreparedRelease *prepared)
+    const ReleaseSettings &settings, const Jobs &jobs, PreparedRelease *prepared)
 {
     // The writers stay quiet: their report tells what a file on disk holds,
     // so it is printed after the commit, and a failed save prints only why.
@@ -225,10 +225,10 @@ bool commitReleaseOutput(
     return true;
 }
 
-bool saveReleaseOutput(
-    const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings)
+bool saveReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
+    const ReleaseSettings &settings, const Jobs &jobs)
 {
     PreparedRelease prepared;
-    return prepareReleaseOutput(catalog, output, settings, releaseThreadCount(settings), &prepared)
+    return prepareReleaseOutput(catalog, output, settings, jobs, &prepared)
         && (settings.checkOnly || commitReleaseOutput(prepared, output, settings));
 }

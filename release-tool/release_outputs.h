@@ -8,6 +8,7 @@
 
 #include "fileio/guarded_save.h"
 #include "formats/phm/compiled_message_selection.h"
+#include "parallel/jobs.h"
 #include "release-tool/release_options.h"
 
 #include <QList>
@@ -74,7 +75,7 @@ struct PreparedRelease {
 // "phrasebake error: cannot save '<name>': <diagnostics>", takes back what
 // was prepared and returns false; every target is as it was.
 bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
-    const ReleaseSettings &settings, int jobs, PreparedRelease *prepared);
+    const ReleaseSettings &settings, const Jobs &jobs, PreparedRelease *prepared);
 
 // The second step: replaces the PHM file, prints the PHM writer's report
 // (when verbose), then replaces the compiled PHP file. On failure prints
@@ -82,6 +83,6 @@ bool prepareReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &ou
 bool commitReleaseOutput(
     PreparedRelease &prepared, const ReleaseOutput &output, const ReleaseSettings &settings);
 
-// Both steps (with -check the first alone), on -jobs threads.
-bool saveReleaseOutput(
-    const MessageCatalog &catalog, const ReleaseOutput &output, const ReleaseSettings &settings);
+// Both steps (with -check the first alone), on jobs threads.
+bool saveReleaseOutput(const MessageCatalog &catalog, const ReleaseOutput &output,
+    const ReleaseSettings &settings, const Jobs &jobs);

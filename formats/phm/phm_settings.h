@@ -3,6 +3,8 @@
 // the compiled PHP array beside it).
 #pragma once
 
+#include "parallel/jobs.h"
+
 struct PhmSettings {
     static constexpr char formatName[] = "phm";
     // The writers add their report lines.
@@ -11,5 +13,5 @@ struct PhmSettings {
     bool skipUnfinished = false;
     // Threads the PHM writer may use to select and encode the messages (0:
     // every core); the bytes are the same for any number.
-    int jobs = 1;
+    Jobs jobs = 1;
 };

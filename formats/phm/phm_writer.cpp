@@ -159,8 +159,8 @@ void selectRun(const QList<CatalogMessage> &messages, qsizetype from, qsizetype 
     }
 }
 
-void selectMessages(
-    const QList<CatalogMessage> &messages, bool skipUnfinished, int jobs, Selection &selection)
+void selectMessages(const QList<CatalogMessage> &messages, bool skipUnfinished, const Jobs &jobs,
+    Selection &selection)
 {
     const qsizetype runCount = chunkCount(messages.size(), jobs, 8192);
     std::vector<SelectedRun> runs(static_cast<size_t>(runCount));
