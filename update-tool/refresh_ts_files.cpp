@@ -86,17 +86,24 @@ bool loadExisting(const QString &fileName, const QString &displayName, MessageCa
     return true;
 }
 
-// The threads that the reading, the merge and the writer of one file may
-// use: the files, which are updated side by side, share the run's threads,
-// a lone file all of them. With the run's pool a second thread for each of
-// ten files made them 17% faster (290 against 348 ms on 15 cores); without
-// it, starting the threads of every piece of work cost more than it gained.
-Jobs jobsOfEachFile(qsizetype fileCount, const Jobs &jobs)
+// The threads that the reading, the merge and the writer of the file at
+// index may use: the files, which are updated side by side, share the run's
+// threads, a lone file all of them. A -jobs limit is kept to, the first
+// files taking what does not divide evenly; on every core each file takes
+// the share rounded up, since the files that take one thread fewer are the
+// last to finish (ten files on 15 cores: 385 ms with two threads each, 430
+// with two and one). With the run's pool a second thread for each of ten
+// files made them 17% faster (290 against 348 ms on 15 cores); without it,
+// starting the threads of every piece of work cost more than it gained.
+Jobs jobsOfFile(qsizetype index, qsizetype fileCount, const Jobs &jobs)
 {
     if (fileCount <= 1)
         return jobs;
     const qsizetype threads = resolvedJobCount(jobs);
-    return jobs.withCount(int(std::max<qsizetype>(1, (threads + fileCount - 1) / fileCount)));
+    const qsizetype share = jobs.count > 0
+        ? threads / fileCount + (index < threads % fileCount ? 1 : 0)
+        : (threads + fileCount - 1) / fileCount;
+    return jobs.withCount(int(std::max<qsizetype>(1, share)));
 }
 
 void settleLocationStyle(MessageCatalog &catalog, UpdateFlags flags)
@@ -181,7 +188,7 @@ std::vector<TsFileInput> tsFileInputs(const QStringList &tsFiles, const Jobs &jo
     std::vector<TsFileInput> inputs(static_cast<size_t>(tsFiles.size()));
     for (qsizetype i = 0; i < tsFiles.size(); ++i) {
         inputs[size_t(i)].fileName = tsFiles.at(i);
-        inputs[size_t(i)].jobs = jobsOfEachFile(tsFiles.size(), jobs);
+        inputs[size_t(i)].jobs = jobsOfFile(i, tsFiles.size(), jobs);
     }
     return inputs;
 }
@@ -230,7 +237,6 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
     // built first, so that the merges only read it.
     const qsizetype count = qsizetype(inputs.size());
     std::vector<FileResult> results(static_cast<size_t>(count));
-    const Jobs mergeJobs = jobsOfEachFile(count, jobs);
     if (count > 1) {
         extracted.prepareLookups(jobs);
         extracted.prepareLocationLookups(jobs);
@@ -247,7 +253,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
         }
         WarningBuffer buffer;
         MessageCatalog merged;
-        results[size_t(i)] = refreshTsFile(extracted, input, flags, mergeJobs, merged);
+        results[size_t(i)] = refreshTsFile(extracted, input, flags, input.jobs, merged);
         // Freeing catalogues of this size takes as long as parts of the
         // merge; a lone file lets go of its three on several threads. With
         // no more files than threads, each thread updates one file, and

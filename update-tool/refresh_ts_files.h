@@ -30,7 +30,7 @@ struct TsFileInput {
     bool read = false; // readTsFile has run
     bool loaded = false; // false when the file exists but could not be read
     QByteArray printed;
-    Jobs jobs = 1; // threads its reading and writing may use, as -jobs gives them
+    Jobs jobs = 1; // threads its reading, merge and writing may use (jobsOfFile)
 };
 
 // The inputs of the TS files (absolute paths, sorted and without repeats),
