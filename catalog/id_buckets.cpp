@@ -27,17 +27,17 @@ int shiftFor(size_t capacity)
 
 } // namespace
 
-const IdBuckets::Entry *IdBuckets::find(size_t key) const
+size_t IdBuckets::placeOf(size_t key) const
 {
     if (m_entries.empty())
-        return nullptr;
+        return NoPlace;
     const size_t mask = m_entries.size() - 1;
     for (size_t i = homeOf(key);; i = (i + 1) & mask) {
         const Entry &entry = m_entries[i];
         if (entry.head == 0)
-            return nullptr;
+            return NoPlace;
         if (entry.key == key)
-            return &entry;
+            return i;
     }
 }
 
@@ -99,9 +99,10 @@ void IdBuckets::add(size_t key, int id)
 
 void IdBuckets::remove(size_t key, int id)
 {
-    auto *entry = const_cast<Entry *>(find(key));
-    if (!entry)
+    const size_t place = placeOf(key);
+    if (place == NoPlace)
         return;
+    Entry *const entry = &m_entries[place];
     if (entry->head < 0) {
         const size_t slot = overflowSlot(entry->head);
         std::vector<int> &ids = m_overflow[slot];
@@ -120,7 +121,7 @@ void IdBuckets::remove(size_t key, int id)
     // The entries after it in its line move back where their search would
     // pass the freed place, so that no search stops short of them.
     const size_t mask = m_entries.size() - 1;
-    size_t hole = size_t(entry - m_entries.data());
+    size_t hole = place;
     for (size_t next = (hole + 1) & mask; m_entries[next].head != 0; next = (next + 1) & mask) {
         const size_t home = homeOf(m_entries[next].key);
         // Whether home lies in the cyclic range (hole, next]: then the entry

@@ -26,9 +26,10 @@ public:
     // Calls visit(id) for every id under key, in the order they were added.
     template <typename Visit> void forEach(size_t key, Visit visit) const
     {
-        const Entry *entry = find(key);
-        if (!entry)
+        const size_t place = placeOf(key);
+        if (place == NoPlace)
             return;
+        const Entry *const entry = &m_entries[place];
         if (entry->head > 0) {
             visit(entry->head - 1);
             return;
@@ -57,7 +58,9 @@ private:
     {
         return size_t((quint64(key) * 0x9E3779B97F4A7C15ULL) >> m_shift);
     }
-    const Entry *find(size_t key) const;
+    // Where key's entry is, or NoPlace.
+    static constexpr size_t NoPlace = ~size_t(0);
+    size_t placeOf(size_t key) const;
     // The entry of key, a free one made for it when it has none.
     Entry &entryFor(size_t key);
     void rehash(size_t capacity);
