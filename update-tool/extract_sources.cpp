@@ -12,7 +12,6 @@
 #include "formats/php/php_settings.h"
 #include "parallel/parallel_work.h"
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -91,20 +90,9 @@ bool extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
             complete &= loadPair(pair, extracted, options);
     } else {
         // Slots of consumed pairs are emptied, so that memory holds only the
-        // pairs in flight. What the merge leaves of a pair (the occurrences
-        // of messages met before) is freed by the workers, which empty the
-        // consumed slots before each pair they take: freed by the merging
-        // thread, on which the scan of a large tree waits, it took a fifth
-        // of that thread's time (40 of 200 ms at four copies of the
-        // benchmark tree).
+        // pairs in flight.
         std::vector<PairExtraction> results(size_t(pairs.size()));
-        std::atomic<qsizetype> consumedUpTo { 0 };
-        std::atomic<qsizetype> freedUpTo { 0 };
         const auto produce = [&](qsizetype i) {
-            for (qsizetype slot = freedUpTo; slot < consumedUpTo;) {
-                if (freedUpTo.compare_exchange_weak(slot, slot + 1))
-                    results[size_t(slot++)] = PairExtraction();
-            }
             PairExtraction &result = results[size_t(i)];
             WarningBuffer warnings;
             CatalogIoOptions pairOptions;
@@ -122,12 +110,11 @@ bool extractSources(const QList<SourcePair> &pairs, MessageCatalog &extracted,
             result.diagnostics = std::move(pairOptions.diagnostics);
         };
         const auto consume = [&](qsizetype i) {
-            PairExtraction &result = results[size_t(i)];
+            PairExtraction result = std::move(results[size_t(i)]);
             printCollectedWarnings(result.warnings);
             mergePair(result, extracted);
             options.diagnostics += result.diagnostics;
             complete &= result.complete;
-            ++consumedUpTo;
             return true;
         };
         // A result holds the messages of one pair, a few kilobytes; room for
