@@ -86,7 +86,12 @@ void CatalogMessage::setLocations(const SourceLocationList &locations)
         m_extraLocations.clear();
         return;
     }
-    m_fileName = locations.first().fileName;
+    // Copied and swapped, not assigned: Qt's copy assignment is compiled
+    // into its library, where ThreadSanitizer cannot see the old name's
+    // count drop, and the names that messages share are let go of on
+    // several threads at once (MessageCatalog::absolutizeLocations).
+    QString fileName = locations.first().fileName;
+    m_fileName.swap(fileName);
     m_lineNumber = locations.first().lineNumber;
     m_extraLocations = locations.mid(1);
 }

@@ -3,7 +3,8 @@
 // trees, written twice with their names created in opposite orders (so that
 // directories list in other orders), are scanned by the real program with
 // one, two and every core; the TS files must be byte-identical and standard
-// error the same, warnings and their order included.
+// error the same, warnings and their order included. So must the update of
+// a large existing TS file, whose reading works on several threads too.
 #include "tests/support/program_tree.h"
 
 #include <QDir>
@@ -114,4 +115,40 @@ TEST_F(ParallelScan, SameResultForEveryThreadCountAndListingOrder)
             }
         }
     }
+}
+
+// An existing TS file of thousands of messages, whose names the reading
+// makes absolute in parts on several threads, is updated to the same bytes
+// on any number of them. The messages of a file share one name string, and
+// each file's texts occur in a file far off in the TS file as well, so that
+// several parts let go of the same names.
+TEST_F(ParallelScan, ExistingTsFileGivesTheSameOnEveryThreadCount)
+{
+    for (int file = 0; file < 40; ++file) {
+        QByteArray content = "<?php\n";
+        for (int call = 0; call < 100; ++call)
+            content += "tr('Text " + QByteArray::number(file * 100 + call) + "');\n";
+        for (int call = 0; call < 100; call += 2)
+            content += "tr('Text " + QByteArray::number((file + 13) % 40 * 100 + call) + "');\n";
+        writeFile(QStringLiteral("existing/src/d%1/f%2.php").arg(file % 4).arg(file), content);
+    }
+    const QString source = QStringLiteral("existing/src");
+    const QString first = QStringLiteral("existing/first.ts");
+    ASSERT_EQ(run({ source, QStringLiteral("-ts"), first }).status, 0);
+    const QByteArray written = readFile(first);
+    writeFile(first, QByteArray(written).replace("Text 1", "Text one"));
+    QByteArray expected;
+    for (const QStringList &jobs : { QStringList { QStringLiteral("-jobs"), QStringLiteral("1") },
+             QStringList { QStringLiteral("-jobs"), QStringLiteral("2") }, QStringList() }) {
+        SCOPED_TRACE(qPrintable(jobs.join(QLatin1Char(' '))));
+        const QString tsFile = QStringLiteral("existing/update.ts");
+        writeFile(tsFile, readFile(first));
+        const RunResult result
+            = run(QStringList { source } + jobs + QStringList { QStringLiteral("-ts"), tsFile });
+        EXPECT_EQ(result.status, 0) << result.errorText;
+        if (expected.isEmpty())
+            expected = readFile(tsFile);
+        EXPECT_EQ(readFile(tsFile).toStdString(), expected.toStdString());
+    }
+    EXPECT_NE(expected, readFile(first));
 }
