@@ -2,6 +2,7 @@
 // The two passes of the merge, the heuristics and the report.
 #include "update-tool/merge_extracted.h"
 
+#include "catalog/fresh_message_list.h"
 #include "parallel/parallel_work.h"
 #include "update-tool/merge_heuristics.h"
 #include "update-tool/similarity.h"
@@ -274,7 +275,8 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     // Pass 1: the existing messages that lookups decide, on all threads,
     // then the others in order.
     MergeCounts counts;
-    QList<CatalogMessage> mergedMessages(existingMessages.size());
+    QList<CatalogMessage> mergedMessages;
+    makeFreshMessageList(mergedMessages, existingMessages.size(), jobs);
     CatalogMessage *const mergedSlots = mergedMessages.data();
     // Bytes, not the bits of a std::vector<bool>: threads write neighbours.
     std::vector<unsigned char> byLookup(size_t(existingMessages.size()), 0);

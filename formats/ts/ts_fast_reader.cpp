@@ -13,8 +13,8 @@
 // written, and they are resolved in document order as the pieces are taken in turn.
 #include "formats/ts/ts_fast_reader.h"
 
+#include "catalog/fresh_message_list.h"
 #include "catalog/message_catalog.h"
-#include "fileio/thread_heaps.h"
 #include "formats/ts/ts_elements.h"
 #include "formats/ts/ts_fast_xml.h"
 #include "formats/ts/ts_locations.h"
@@ -508,18 +508,7 @@ bool readPieces(const Scanner &head, const std::vector<const char *> &starts, co
         qsizetype placeCount = 0;
         for (const PieceResult &piece : pieces)
             placeCount += piece.placeCount;
-        // The list's fresh memory is taken on every thread, not a page at a
-        // time as one thread fills it.
-        result.messages.reserve(placeCount);
-        char *const memory = reinterpret_cast<char *>(result.messages.data());
-        const qsizetype bytes = placeCount * qsizetype(sizeof(CatalogMessage));
-        const qsizetype share = bytes / count + 1;
-        runEach(count, jobs, [&](qsizetype i) {
-            const qsizetype from = i * share;
-            if (from < bytes)
-                populatePages(memory + from, qMin(share, bytes - from));
-        });
-        result.messages.resize(placeCount);
+        makeFreshMessageList(result.messages, placeCount, jobs);
         CatalogMessage *places = result.messages.data();
         for (PieceResult &piece : pieces) {
             piece.placed = true;
