@@ -18,15 +18,21 @@ std::vector<ContextGroup> contextGroups(const MessageCatalog &catalog, bool sort
 {
     QHash<QString, qsizetype> groupIndex;
     std::vector<ContextGroup> groups;
+    // The messages of a context mostly stand together: the group is looked
+    // up again only when the context changes.
+    qsizetype current = -1;
     for (const CatalogMessage &message : catalog.messages()) {
         if (!isWrittenToTranslationSources(message))
             continue;
-        auto it = groupIndex.find(message.context());
-        if (it == groupIndex.end()) {
-            it = groupIndex.insert(message.context(), qsizetype(groups.size()));
-            groups.push_back(ContextGroup { message.context(), {} });
+        if (current < 0 || groups[size_t(current)].name != message.context()) {
+            auto it = groupIndex.find(message.context());
+            if (it == groupIndex.end()) {
+                it = groupIndex.insert(message.context(), qsizetype(groups.size()));
+                groups.push_back(ContextGroup { message.context(), {} });
+            }
+            current = *it;
         }
-        groups[size_t(*it)].messages.push_back(&message);
+        groups[size_t(current)].messages.push_back(&message);
     }
     if (sortByContext) {
         std::stable_sort(groups.begin(), groups.end(),
