@@ -29,9 +29,8 @@ void cleanForRelease(MessageCatalog &catalog, const QString &outputName,
     const ReleaseSettings &settings, const Jobs &jobs);
 
 // Cleans the catalogue as above and saves the catalogue to the output's files
-// (saveReleaseOutput), on jobs threads (by default -jobs threads of their
-// own). On failure prints "phrasebake error: cannot save ..." and returns
-// false.
+// (saveReleaseOutput), on jobs threads. On failure prints "phrasebake
+// error: cannot save ..." and returns false.
 bool releaseCatalog(MessageCatalog &catalog, const ReleaseOutput &output,
     const ReleaseSettings &settings, const Jobs &jobs);
 // The same to the PHM file outputName ("-" is standard output) and with

@@ -123,9 +123,9 @@ struct FileResult {
 };
 
 // The update of one file read before: merge and save, with everything it
-// prints.
-FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags,
-    const Jobs &mergeJobs, MessageCatalog &merged)
+// prints, on the file's threads.
+FileResult refreshTsFile(
+    const MessageCatalog &extracted, TsFileInput &input, UpdateFlags flags, MessageCatalog &merged)
 {
     FileResult result;
     if (!input.loaded) {
@@ -157,7 +157,7 @@ FileResult refreshTsFile(const MessageCatalog &extracted, TsFileInput &input, Up
 
     CheckCounts counts;
     QString report;
-    merged = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge, mergeJobs);
+    merged = mergeExtracted(catalog, extracted, fileFlags, report, &counts.merge, input.jobs);
     if (verbose && !report.isEmpty())
         printWarning(report);
     if (flags.testFlag(UpdateFlag::DropObsolete)) {
@@ -253,7 +253,7 @@ bool refreshTsFiles(MessageCatalog &extracted, std::vector<TsFileInput> &inputs,
         }
         WarningBuffer buffer;
         MessageCatalog merged;
-        results[size_t(i)] = refreshTsFile(extracted, input, flags, input.jobs, merged);
+        results[size_t(i)] = refreshTsFile(extracted, input, flags, merged);
         // Freeing catalogues of this size takes as long as parts of the
         // merge; a lone file lets go of its three on several threads. With
         // no more files than threads, each thread updates one file, and
