@@ -429,6 +429,7 @@ void CatalogIndex::startInOrder()
     m_ordered = QList<CatalogMessage>();
     m_orderedValid = false;
     m_identity.clear();
+    m_identityKeys.clear();
     m_contextComments.clear();
     m_locations.clear();
     m_files.clear();
@@ -468,9 +469,11 @@ void CatalogIndex::buildIdentityIndex(const Jobs &jobs) const
     m_identity.clear();
     m_contextComments.clear();
     m_identity.reserve(m_count);
+    m_identityKeys.assign(size_t(m_pool.size()), 0);
     for (size_t i = 0; i < ids.size(); ++i) {
         const int id = ids[i];
         m_identity.add(keys[i], id);
+        m_identityKeys[size_t(id)] = keys[i];
         const CatalogMessage &message = m_pool.at(id);
         if (message.sourceText().isEmpty())
             m_contextComments.add(contextKey(message.context()), id);
@@ -509,17 +512,21 @@ void CatalogIndex::buildLocationIndex(const Jobs &jobs) const
 
 int CatalogIndex::indexOf(const CatalogMessage &message) const
 {
+    return indexOf(message, identityKey(message));
+}
+
+int CatalogIndex::indexOf(const CatalogMessage &message, size_t identity) const
+{
     if (!m_identityBuilt)
         buildIdentityIndex();
-    int best = -1;
-    m_identity.forEach(identityKey(message), [&](int id) {
-        if (!sameMessage(m_pool.at(id), message))
-            return;
-        const int position = positionOf(id);
-        if (best < 0 || position < best)
-            best = position;
-    });
-    return best;
+    return firstWithIdentity(message, identity);
+}
+
+size_t CatalogIndex::identityKeyAt(int index) const
+{
+    if (!m_identityBuilt)
+        buildIdentityIndex();
+    return m_identityKeys[size_t(idAt(index))];
 }
 
 int CatalogIndex::indexOfContextComment(const QString &context) const
@@ -584,7 +591,11 @@ void CatalogIndex::addToIndexes(int id, const size_t *identity)
 {
     const CatalogMessage &message = m_pool.at(id);
     if (m_identityBuilt) {
-        m_identity.add(identity ? *identity : identityKey(message), id);
+        const size_t key = identity ? *identity : identityKey(message);
+        if (m_identityKeys.size() <= size_t(id))
+            m_identityKeys.resize(size_t(id) + 1, 0);
+        m_identityKeys[size_t(id)] = key;
+        m_identity.add(key, id);
         if (message.sourceText().isEmpty())
             m_contextComments.add(contextKey(message.context()), id);
     }
@@ -610,7 +621,7 @@ void CatalogIndex::removeFromIndexes(int id)
 {
     const CatalogMessage &message = m_pool.at(id);
     if (m_identityBuilt) {
-        m_identity.remove(identityKey(message), id);
+        m_identity.remove(m_identityKeys[size_t(id)], id);
         if (message.sourceText().isEmpty())
             m_contextComments.remove(contextKey(message.context()), id);
     }

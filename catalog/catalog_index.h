@@ -68,6 +68,12 @@ public:
     void prepareLocationLookups(const Jobs &jobs) const;
     // Position of the first message for which sameMessage holds, or -1.
     int indexOf(const CatalogMessage &message) const;
+    // The same with identity as identityHash(message) gives it.
+    int indexOf(const CatalogMessage &message, size_t identity) const;
+    // identityHash of the message at index, kept by the identity index
+    // (which is built first if need be): a catalogue looked up message by
+    // message in another one need not hash its texts again.
+    size_t identityKeyAt(int index) const;
     // Position of the first message with this context and an empty source
     // text, or -1.
     int indexOfContextComment(const QString &context) const;
@@ -154,6 +160,7 @@ private:
     // on, so catalogues that are only filled and written never pay for
     // them; setMessages drops them.
     mutable IdBuckets m_identity; // context, source text, plural source, comment
+    mutable std::vector<size_t> m_identityKeys; // by id, while m_identityBuilt
     mutable IdBuckets m_contextComments; // context, for messages without source text
     mutable IdBuckets m_locations; // context, comment and one location
     mutable bool m_identityBuilt = false;

@@ -5,9 +5,10 @@
 #include "fileio/thread_heaps.h"
 #include "parallel/parallel_work.h"
 
-void makeFreshMessageList(QList<CatalogMessage> &list, qsizetype count, const Jobs &jobs)
+void makeFreshMessageList(
+    QList<CatalogMessage> &list, qsizetype count, const Jobs &jobs, qsizetype room)
 {
-    list.reserve(count);
+    list.reserve(count + room);
     char *const memory = reinterpret_cast<char *>(list.data());
     const qsizetype bytes = count * qsizetype(sizeof(CatalogMessage));
     const qsizetype parts = resolvedJobCount(jobs);

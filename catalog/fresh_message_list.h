@@ -10,5 +10,8 @@
 #include <QList>
 
 // Makes list, which must be empty, hold count default messages; the fresh
-// memory is taken on up to jobs threads at once.
-void makeFreshMessageList(QList<CatalogMessage> &list, qsizetype count, const Jobs &jobs);
+// memory is taken on up to jobs threads at once. Room for so many more
+// messages is kept behind them, untouched until they come: a list that
+// outgrows its memory moves to a fresh block, page by page.
+void makeFreshMessageList(
+    QList<CatalogMessage> &list, qsizetype count, const Jobs &jobs, qsizetype room = 0);

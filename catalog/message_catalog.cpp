@@ -207,6 +207,16 @@ int MessageCatalog::indexOf(const CatalogMessage &message) const
     return m_index->indexOf(message);
 }
 
+int MessageCatalog::indexOf(const CatalogMessage &message, size_t identity) const
+{
+    return m_index->indexOf(message, identity);
+}
+
+size_t MessageCatalog::identityKeyAt(int index) const
+{
+    return m_index->identityKeyAt(index);
+}
+
 int MessageCatalog::indexOf(
     const QString &context, const QString &sourceText, const QString &comment) const
 {

@@ -93,6 +93,12 @@ public:
     // --- Lookup (found, when given, says whether a message matched) ---------
     // Position of the first message with the same identity, or -1.
     int indexOf(const CatalogMessage &message) const;
+    // The same with identity as identityHash(message) gives it.
+    int indexOf(const CatalogMessage &message, size_t identity) const;
+    // identityHash of the message at index, which the lookups by identity
+    // keep: a catalogue whose messages are looked up in another one need not
+    // hash them again.
+    size_t identityKeyAt(int index) const;
     // Position of the first message with these texts and no plural source
     // text, or -1; contains and find look up the same.
     int indexOf(const QString &context, const QString &sourceText, const QString &comment) const;

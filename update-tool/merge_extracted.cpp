@@ -93,10 +93,12 @@ int changedTextAtSamePlace(
 // The existing message in its new state, counted, when lookups in the
 // extracted catalogue decide it; false when only the similar-text test can,
 // which depends on the messages before it (see adaptedExisting). found is
-// the position of the extracted message of the same texts, or -1. Reads the
-// catalogues only, so that many messages can be merged at once.
-bool mergedByLookup(const CatalogMessage &existingMessage, const MessageCatalog &extracted,
-    UpdateFlags flags, MergeCounts &counts, CatalogMessage &message, int &found)
+// the position of the extracted message of the same texts, or -1; identity
+// is the existing message's identity key. Reads the catalogues only, so that
+// many messages can be merged at once.
+bool mergedByLookup(const CatalogMessage &existingMessage, size_t identity,
+    const MessageCatalog &extracted, UpdateFlags flags, MergeCounts &counts,
+    CatalogMessage &message, int &found)
 {
     found = -1;
     message = existingMessage;
@@ -112,7 +114,11 @@ bool mergedByLookup(const CatalogMessage &existingMessage, const MessageCatalog 
         return true;
     }
 
-    found = extracted.indexOf(message.context(), message.sourceText(), message.comment());
+    // Without a plural source text the message's own identity is that of
+    // its three texts, and its key is known from the existing catalogue.
+    found = existingMessage.extra(pluralSourceKey()).isEmpty()
+        ? extracted.indexOf(existingMessage, identity)
+        : extracted.indexOf(message.context(), message.sourceText(), message.comment());
     if (found >= 0) {
         const CatalogMessage &same = extracted.messageAt(found);
         switch (message.type()) {
@@ -275,8 +281,9 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     // Pass 1: the existing messages that lookups decide, on all threads,
     // then the others in order.
     MergeCounts counts;
+    // Pass 2 adds at most every extracted message.
     QList<CatalogMessage> mergedMessages;
-    makeFreshMessageList(mergedMessages, existingMessages.size(), jobs);
+    makeFreshMessageList(mergedMessages, existingMessages.size(), jobs, extractedMessages.size());
     CatalogMessage *const mergedSlots = mergedMessages.data();
     // Bytes, not the bits of a std::vector<bool>: threads write neighbours.
     std::vector<unsigned char> byLookup(size_t(existingMessages.size()), 0);
@@ -289,8 +296,9 @@ MessageCatalog mergeExtracted(const MessageCatalog &existing, const MessageCatal
     runInChunks(
         existingMessages.size(), jobs, counts,
         [&](qsizetype i, MergeCounts &chunkCounts) {
-            byLookup[size_t(i)] = mergedByLookup(existingMessages.at(i), extracted, flags,
-                chunkCounts, mergedSlots[i], foundAt[size_t(i)]);
+            byLookup[size_t(i)]
+                = mergedByLookup(existingMessages.at(i), existing.identityKeyAt(int(i)), extracted,
+                    flags, chunkCounts, mergedSlots[i], foundAt[size_t(i)]);
         },
         buildLocationIndex);
     // Their candidates and similarities are found on all threads; which
