@@ -415,10 +415,34 @@ void CatalogIndex::storeInOrder()
     startInOrder();
 }
 
+void CatalogIndex::changeLocations(const std::function<void(CatalogMessage *, qsizetype)> &change)
+{
+    // Ids must be positions for the caller's pointer; storing them so
+    // drops every index, which a catalogue read from a file never has to.
+    if (!m_inOrder)
+        storeInOrder();
+    change(m_pool.data(), m_pool.size());
+    m_ordered = QList<CatalogMessage>();
+    m_orderedValid = false;
+    m_locations.clear();
+    m_files.clear();
+    m_locationLines.clear();
+    m_locationsBuilt = m_filesBuilt = false;
+}
+
 void CatalogIndex::setMessages(const QList<CatalogMessage> &messages)
 {
     m_pool = messages;
     startInOrder();
+}
+
+void CatalogIndex::setMessages(
+    const QList<CatalogMessage> &messages, std::vector<size_t> identityKeys)
+{
+    Q_ASSERT(identityKeys.size() == size_t(messages.size()));
+    setMessages(messages);
+    m_identityKeys = std::move(identityKeys);
+    m_keysKnown = true;
 }
 
 void CatalogIndex::startInOrder()
@@ -430,6 +454,7 @@ void CatalogIndex::startInOrder()
     m_orderedValid = false;
     m_identity.clear();
     m_identityKeys.clear();
+    m_keysKnown = false;
     m_contextComments.clear();
     m_locations.clear();
     m_files.clear();
@@ -458,26 +483,33 @@ std::vector<int> CatalogIndex::idsInOrder() const
 
 // As the location index below: the keys on up to jobs threads, the index
 // filled in catalogue order.
+void CatalogIndex::prepareIdentityKeys(const Jobs &jobs) const
+{
+    if (m_keysKnown)
+        return;
+    const std::vector<int> ids = idsInOrder();
+    m_identityKeys.assign(size_t(m_pool.size()), 0);
+    runChunks(qsizetype(ids.size()), jobs, 2048, [&](qsizetype, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const int id = ids[size_t(i)];
+            m_identityKeys[size_t(id)] = identityKey(m_pool.at(id));
+        }
+    });
+    m_keysKnown = true;
+}
+
 void CatalogIndex::buildIdentityIndex(const Jobs &jobs) const
 {
-    const std::vector<int> ids = idsInOrder();
-    std::vector<size_t> keys(ids.size());
-    runChunks(qsizetype(ids.size()), jobs, 2048, [&](qsizetype, qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
-            keys[size_t(i)] = identityKey(m_pool.at(ids[size_t(i)]));
-    });
+    prepareIdentityKeys(jobs);
     m_identity.clear();
     m_contextComments.clear();
     m_identity.reserve(m_count);
-    m_identityKeys.assign(size_t(m_pool.size()), 0);
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const int id = ids[i];
-        m_identity.add(keys[i], id);
-        m_identityKeys[size_t(id)] = keys[i];
+    forEachId([this](int id) {
+        m_identity.add(m_identityKeys[size_t(id)], id);
         const CatalogMessage &message = m_pool.at(id);
         if (message.sourceText().isEmpty())
             m_contextComments.add(contextKey(message.context()), id);
-    }
+    });
     m_identityBuilt = true;
 }
 
@@ -524,7 +556,7 @@ int CatalogIndex::indexOf(const CatalogMessage &message, size_t identity) const
 
 size_t CatalogIndex::identityKeyAt(int index) const
 {
-    if (!m_identityBuilt)
+    if (!m_keysKnown)
         buildIdentityIndex();
     return m_identityKeys[size_t(idAt(index))];
 }
@@ -590,12 +622,14 @@ QList<int> CatalogIndex::indexesOfLocations(
 void CatalogIndex::addToIndexes(int id, const size_t *identity)
 {
     const CatalogMessage &message = m_pool.at(id);
-    if (m_identityBuilt) {
+    if (m_keysKnown) {
         const size_t key = identity ? *identity : identityKey(message);
         if (m_identityKeys.size() <= size_t(id))
             m_identityKeys.resize(size_t(id) + 1, 0);
         m_identityKeys[size_t(id)] = key;
-        m_identity.add(key, id);
+    }
+    if (m_identityBuilt) {
+        m_identity.add(m_identityKeys[size_t(id)], id);
         if (message.sourceText().isEmpty())
             m_contextComments.add(contextKey(message.context()), id);
     }

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,15 @@ public:
     bool knowsLocation(int index, const SourceLocation &location) const;
     void removeAt(int index);
     void setMessages(const QList<CatalogMessage> &messages);
+    // The same for messages whose identity keys are known, in order.
+    void setMessages(const QList<CatalogMessage> &messages, std::vector<size_t> identityKeys);
     // Stores the messages by position again (see MessageCatalog::storeInOrder).
     void storeInOrder();
+    // Lets change(messages, count) rewrite the locations of the messages,
+    // stored in order, where they lie (on any threads it likes); every
+    // other field must stay. The lookups by identity stay valid, those by
+    // location are dropped.
+    void changeLocations(const std::function<void(CatalogMessage *, qsizetype)> &change);
 
     // Builds the ordered list and the identity index now (see
     // MessageCatalog::prepareLookups).
@@ -74,6 +82,9 @@ public:
     // (which is built first if need be): a catalogue looked up message by
     // message in another one need not hash its texts again.
     size_t identityKeyAt(int index) const;
+    // Works out the identity key of every message now, on up to jobs
+    // threads; the identity index takes them when it is built.
+    void prepareIdentityKeys(const Jobs &jobs) const;
     // Position of the first message with this context and an empty source
     // text, or -1.
     int indexOfContextComment(const QString &context) const;
@@ -160,7 +171,10 @@ private:
     // on, so catalogues that are only filled and written never pay for
     // them; setMessages drops them.
     mutable IdBuckets m_identity; // context, source text, plural source, comment
-    mutable std::vector<size_t> m_identityKeys; // by id, while m_identityBuilt
+    // The identity key of every message by id, while m_keysKnown: always
+    // with the identity index, else until the messages change.
+    mutable std::vector<size_t> m_identityKeys;
+    mutable bool m_keysKnown = false;
     mutable IdBuckets m_contextComments; // context, for messages without source text
     mutable IdBuckets m_locations; // context, comment and one location
     mutable bool m_identityBuilt = false;

@@ -9,6 +9,7 @@
 // catalogues. A read-only pass first finds out whether anything changes at
 // all, so that an untouched catalogue keeps its list and indexes. The list
 // goes back with one setMessages call.
+#include "catalog/catalog_index.h"
 #include "catalog/message_catalog.h"
 #include "catalog/plural_rules.h"
 #include "catalog/text_hash.h"
@@ -58,10 +59,11 @@ bool sameFourFields(const CatalogMessage &a, const CatalogMessage &b)
         && a.comment() == b.comment() && a.extra(pluralSourceKey()) == b.extra(pluralSourceKey());
 }
 
-size_t fourFieldHash(const CatalogMessage &message)
+// From the message's identity key, which leaves the comment out only where
+// the source text is empty.
+size_t fourFieldHash(const CatalogMessage &message, size_t identity)
 {
-    return textHash(message.extra(pluralSourceKey()),
-        textHash(message.comment(), textHash(message.sourceText(), textHash(message.context()))));
+    return message.sourceText().isEmpty() ? textHash(message.comment(), identity) : identity;
 }
 
 // For each message the position of the first message with the same four
@@ -70,14 +72,17 @@ size_t fourFieldHash(const CatalogMessage &message)
 // far less memory than a hash of copied strings on catalogues of 10^5 messages.
 // The hashes, which read every message's strings, are worked out first on up
 // to jobs threads; the table is filled in order.
-std::vector<int> firstOccurrences(
-    const QList<CatalogMessage> &messages, const Jobs &jobs, bool *anyDuplicate)
+// The hashes come from the identity keys, which the lookups keep: a
+// catalogue read from a file is checked and then looked up in.
+std::vector<int> firstOccurrences(const QList<CatalogMessage> &messages,
+    const CatalogIndex &lookups, const Jobs &jobs, bool *anyDuplicate)
 {
     const int count = int(messages.size());
     std::vector<size_t> hashes(static_cast<size_t>(count));
+    lookups.prepareIdentityKeys(jobs);
     runChunks(count, jobs, 4096, [&](qsizetype, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
-            hashes[size_t(i)] = fourFieldHash(messages.at(i));
+            hashes[size_t(i)] = fourFieldHash(messages.at(i), lookups.identityKeyAt(int(i)));
     });
     std::vector<int> firstOf(count, -1);
     *anyDuplicate = false;
@@ -137,10 +142,14 @@ DuplicateSet MessageCatalog::collapseDuplicates(
     const QList<CatalogMessage> &current = messages();
     const int count = int(current.size());
     bool anyDuplicate = false;
-    const std::vector<int> firstOf = firstOccurrences(current, jobs, &anyDuplicate);
+    const std::vector<int> firstOf = firstOccurrences(current, *m_index, jobs, &anyDuplicate);
     if (!anyDuplicate)
         return DuplicateSet();
 
+    // The kept messages keep their keys, which no change below touches.
+    std::vector<size_t> keys(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        keys[size_t(i)] = m_index->identityKeyAt(i);
     QList<CatalogMessage> list = takeMessages(*this);
     // Original positions of the messages that had a duplicate removed, in the
     // order they were first reported.
@@ -172,12 +181,15 @@ DuplicateSet MessageCatalog::collapseDuplicates(
     for (int i = 0; i < count; ++i) {
         if (firstOf[i] >= 0)
             continue;
-        if (kept != i)
+        if (kept != i) {
             list[kept] = std::move(list[i]);
+            keys[size_t(kept)] = keys[size_t(i)];
+        }
         newPosition[i] = kept++;
     }
     list.resize(kept);
-    setMessages(list);
+    keys.resize(size_t(kept));
+    m_index->setMessages(list, std::move(keys));
 
     // Point into the stored list only after the last change to it.
     DuplicateSet duplicates;
@@ -250,26 +262,27 @@ void MessageCatalog::absolutizeLocations(const QDir &directory, DotSegments dots
     if (first == current.cend())
         return;
     const qsizetype start = first - current.cbegin();
-    QList<CatalogMessage> list = takeMessages(*this);
-    CatalogMessage *const slots = list.data();
-    runChunks(list.size() - start, jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
-        NewNames newNames;
-        SourceLocationList locations;
-        for (qsizetype i = start + from; i < start + to; ++i) {
-            CatalogMessage &message = slots[i];
-            if (!needsRewrite(newNames, message))
-                continue;
-            // No new name is empty, so the first location stays the
-            // primary one.
-            locations.clear();
-            if (!message.fileName().isEmpty())
-                locations.append({ newName(newNames, message.fileName()), message.lineNumber() });
-            for (const SourceLocation &location : message.extraLocations())
-                locations.append({ newName(newNames, location.fileName), location.lineNumber });
-            message.setLocations(locations);
-        }
+    // Only locations change, so the lookups by identity stay.
+    m_index->changeLocations([&](CatalogMessage *slots, qsizetype count) {
+        runChunks(count - start, jobs, 1024, [&](qsizetype, qsizetype from, qsizetype to) {
+            NewNames newNames;
+            SourceLocationList locations;
+            for (qsizetype i = start + from; i < start + to; ++i) {
+                CatalogMessage &message = slots[i];
+                if (!needsRewrite(newNames, message))
+                    continue;
+                // No new name is empty, so the first location stays the
+                // primary one.
+                locations.clear();
+                if (!message.fileName().isEmpty())
+                    locations.append(
+                        { newName(newNames, message.fileName()), message.lineNumber() });
+                for (const SourceLocation &location : message.extraLocations())
+                    locations.append({ newName(newNames, location.fileName), location.lineNumber });
+                message.setLocations(locations);
+            }
+        });
     });
-    setMessages(list);
 }
 
 void MessageCatalog::splitLanguageCode(

@@ -141,7 +141,8 @@ public:
     // over their translations); returns the messages that had duplicates.
     // When dropped is given, a removed duplicate whose translation differs
     // from the one kept is appended to it, in catalogue order. The messages
-    // are compared on up to jobs threads (-jobs' count).
+    // are compared on up to jobs threads (-jobs' count), by the keys that
+    // the lookups by identity then take.
     DuplicateSet collapseDuplicates(
         QList<DroppedTranslation> *dropped = nullptr, const Jobs &jobs = 1);
     static void warnDuplicates(
@@ -149,7 +150,7 @@ public:
     // Makes every relative location file name absolute against the directory;
     // with DotSegments::Folded, "." and ".." segments of the resulting
     // names are folded as well (QDir::cleanPath). The messages are gone
-    // through on up to jobs threads.
+    // through on up to jobs threads; the lookups by identity stay prepared.
     void absolutizeLocations(
         const QDir &directory, DotSegments dots = DotSegments::Kept, const Jobs &jobs = 1);
     static void splitLanguageCode(

@@ -94,16 +94,19 @@ int storeTaken(MessageCatalog &catalog, const std::vector<CatalogMessage> &takin
 int sameTextHeuristic(MessageCatalog &catalog, const Jobs &jobs)
 {
     // Only the texts of the untranslated messages are ever looked up, so
-    // only those texts get entries. Which messages are untranslated, and
-    // the hashes of all texts, are found on all threads first.
+    // only those texts get entries. Which messages have a translation, and
+    // the hashes of all texts, are found on all threads first (a message's
+    // translations lie elsewhere in memory, so they are read once).
     const QList<CatalogMessage> &all = catalog.messages();
+    std::vector<unsigned char> isTranslated(size_t(all.size()), 0);
     std::vector<unsigned char> isUntranslated(size_t(all.size()), 0);
     std::vector<size_t> textHashes(size_t(all.size()), 0);
     runChunks(all.size(), jobs, 512, [&](qsizetype, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             const CatalogMessage &message = all.at(i);
+            isTranslated[size_t(i)] = message.hasTranslation();
             isUntranslated[size_t(i)]
-                = !message.hasTranslation() && message.type() == MessageState::Unfinished;
+                = !isTranslated[size_t(i)] && message.type() == MessageState::Unfinished;
             textHashes[size_t(i)] = textHash(message.sourceText());
         }
     });
@@ -128,7 +131,7 @@ int sameTextHeuristic(MessageCatalog &catalog, const Jobs &jobs)
         all.size(), jobs, 512,
         [&](qsizetype, qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
-                serves[size_t(i)] = all.at(i).hasTranslation()
+                serves[size_t(i)] = isTranslated[size_t(i)]
                     && std::binary_search(wanted.begin(), wanted.end(), textHashes[size_t(i)]);
             }
         },

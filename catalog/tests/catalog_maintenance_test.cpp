@@ -304,6 +304,53 @@ TEST(CatalogMaintenance, AbsolutizeLocationsGivesTheSameOnAnyNumberOfThreads)
     }
 }
 
+// The lookups by identity keep the keys worked out for the duplicate check
+// through the collapse and the new locations; every lookup, also after
+// later changes, must agree with a search of the messages from the front.
+TEST(CatalogMaintenance, LookupsAfterCollapseAndAbsolutizeMatchASearch)
+{
+    QList<CatalogMessage> input;
+    for (int i = 0; i < 3000; ++i) {
+        const QString text = i % 10 == 9 ? QString() : QStringLiteral("text %1").arg(i % 700);
+        CatalogMessage m = withLocations(message(QStringLiteral("C%1").arg(i % 3), text,
+                                             i % 4 ? QString() : QStringLiteral("k%1").arg(i % 5)),
+            { { QStringLiteral("../src/f%1.php").arg(i % 17), i } });
+        input.append(i % 11 == 0 ? withPluralSource(m, QStringLiteral("texts")) : m);
+    }
+    const auto firstMatch = [](const MessageCatalog &catalog, const CatalogMessage &wanted) {
+        const QList<CatalogMessage> &all = catalog.messages();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (sameMessage(all.at(i), wanted))
+                return int(i);
+        }
+        return -1;
+    };
+    const auto expectLookupsMatch = [&](const MessageCatalog &catalog, const char *step) {
+        for (const CatalogMessage &wanted : input) {
+            ASSERT_EQ(firstMatch(catalog, wanted), catalog.indexOf(wanted)) << step;
+            if (!wanted.sourceText().isEmpty() && wanted.extras().isEmpty()) {
+                ASSERT_EQ(firstMatch(catalog, wanted),
+                    catalog.indexOf(wanted.context(), wanted.sourceText(), wanted.comment()))
+                    << step;
+            }
+        }
+    };
+    for (const int jobs : { 1, 4 }) {
+        MessageCatalog catalog = catalogOf(input);
+        catalog.collapseDuplicates(nullptr, jobs);
+        catalog.absolutizeLocations(QDir(QStringLiteral("/p/ts")), DotSegments::Folded, jobs);
+        expectLookupsMatch(catalog, "collapsed");
+        for (int i = 0; i < catalog.messageCount(); ++i)
+            ASSERT_EQ(MessageCatalog::identityHash(catalog.messageAt(i)), catalog.identityKeyAt(i));
+        catalog.removeMessageAt(5);
+        catalog.replaceMessage(0, input.at(7));
+        catalog.insertByLocation(
+            withLocations(message("C1", "text 1"), { { "/p/src/f1.php", 1 } }));
+        catalog.append(input.at(3));
+        expectLookupsMatch(catalog, "changed");
+    }
+}
+
 TEST(CatalogMaintenance, SplitLanguageCodeGivesLanguageAndCountry)
 {
     struct Case {
