@@ -6,6 +6,7 @@
 #include "fileio/file_size_signal.h"
 #include "fileio/out_of_memory.h"
 #include "fileio/thread_heaps.h"
+#include "parallel/process_end.h"
 
 #include <QCoreApplication>
 
@@ -18,5 +19,5 @@ int main(int argc, char *argv[])
     QStringList arguments;
     if (!readProgramArguments(argc, argv, "phrasebake", &arguments))
         return 1;
-    return runRelease(arguments, RunEnd::LeaveToExit);
+    return endProcess(runRelease(arguments, RunEnd::LeaveToExit));
 }

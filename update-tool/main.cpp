@@ -5,6 +5,7 @@
 #include "command-line/program_arguments.h"
 #include "fileio/file_size_signal.h"
 #include "fileio/out_of_memory.h"
+#include "parallel/process_end.h"
 
 #include <QCoreApplication>
 
@@ -16,5 +17,5 @@ int main(int argc, char **argv)
     QStringList arguments;
     if (!readProgramArguments(argc, argv, "phrasegrab", &arguments))
         return 1;
-    return runUpdateTool(arguments.mid(1), RunEnd::LeaveToExit);
+    return endProcess(runUpdateTool(arguments.mid(1), RunEnd::LeaveToExit));
 }
