@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -34,28 +35,36 @@ constexpr bool racesCheckedAtExit = false;
 
 // The helper runs on the tool's memory with the tool's thread pointer, so
 // it keeps to a stack of its own and to calls that touch no state of the C
-// library (no failing call sets errno, and every signal is blocked).
-alignas(64) char helperStack[16 * 1024];
-int toolEnds[2] = { -1, -1 };
+// library (no failing call sets errno, and every signal is blocked). Its
+// stack and the pipe's ends lie in memory that is never freed: the process
+// ends with the helper.
+struct HelperStart {
+    int ends[2] = { -1, -1 };
+    alignas(64) char stack[16 * 1024];
+};
 
-int awaitToolEnd(void *)
+int awaitToolEnd(void *argument)
 {
-    ::close(toolEnds[1]);
+    const HelperStart &start = *static_cast<const HelperStart *>(argument);
+    ::close(start.ends[1]);
     // The tool's copy of the other end closes when the last of its threads
     // ends, and each lets go of the shared memory before its files: end of
     // file here means the helper holds the memory alone.
     char byte;
-    while (::read(toolEnds[0], &byte, 1) > 0) { }
+    while (::read(start.ends[0], &byte, 1) > 0) { }
     return 0;
 }
 
 // Starts the helper; false when it could not be made.
 bool handMemoryToHelper()
 {
+    auto *start = new (std::nothrow) HelperStart;
+    if (!start)
+        return false;
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0)
         return false;
-    if (::pipe2(toolEnds, O_CLOEXEC) != 0) {
+    if (::pipe2(start->ends, O_CLOEXEC) != 0) {
         ::close(null);
         return false;
     }
@@ -67,7 +76,7 @@ bool handMemoryToHelper()
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, nullptr);
-    return ::clone(awaitToolEnd, helperStack + sizeof helperStack, CLONE_VM | SIGCHLD, nullptr) > 0;
+    return ::clone(awaitToolEnd, start->stack + sizeof start->stack, CLONE_VM | SIGCHLD, start) > 0;
 }
 
 #endif
