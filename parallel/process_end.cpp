@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__linux__)
@@ -55,9 +56,20 @@ int awaitToolEnd(void *argument)
     return 0;
 }
 
+// Valgrind, which cannot run a process that shares memory without being a
+// thread, ends the program at the attempt; it preloads its libraries into
+// every program it runs.
+bool underValgrind()
+{
+    const char *preloaded = std::getenv("LD_PRELOAD");
+    return preloaded && std::strstr(preloaded, "/vgpreload");
+}
+
 // Starts the helper; false when it could not be made.
 bool handMemoryToHelper()
 {
+    if (underValgrind())
+        return false;
     auto *start = new (std::nothrow) HelperStart;
     if (!start)
         return false;
