@@ -73,18 +73,18 @@ bool handMemoryToHelper()
     auto *start = new (std::nothrow) HelperStart;
     if (!start)
         return false;
+    // The helper gets a copy of the descriptors: the tool's standard streams
+    // become /dev/null first, so that nobody reading them waits for the
+    // helper. Nothing is written after this. The pipe comes after them, so
+    // that its ends are none of the three even where the tool was started
+    // without them.
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0)
         return false;
-    if (::pipe2(start->ends, O_CLOEXEC) != 0) {
-        ::close(null);
-        return false;
-    }
-    // The helper gets a copy of the descriptors: the tool's standard streams
-    // become /dev/null first, so that nobody reading them waits for the
-    // helper. Nothing is written after this.
     for (int descriptor = 0; descriptor <= 2; ++descriptor)
         ::dup2(null, descriptor);
+    if (::pipe2(start->ends, O_CLOEXEC) != 0)
+        return false;
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, nullptr);
