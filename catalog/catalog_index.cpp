@@ -482,7 +482,7 @@ std::vector<int> CatalogIndex::idsInOrder() const
 }
 
 // As the location index below: the keys on up to jobs threads, the index
-// filled in catalogue order.
+// then filled with them in catalogue order.
 void CatalogIndex::prepareIdentityKeys(const Jobs &jobs) const
 {
     if (m_keysKnown)

@@ -70,10 +70,9 @@ size_t fourFieldHash(const CatalogMessage &message, size_t identity)
 // fields, or -1 for a first occurrence. An open-addressing table of hashes and
 // positions into the list itself: no key is copied, and 16 bytes a slot touch
 // far less memory than a hash of copied strings on catalogues of 10^5 messages.
-// The hashes, which read every message's strings, are worked out first on up
-// to jobs threads; the table is filled in order.
-// The hashes come from the identity keys, which the lookups keep: a
-// catalogue read from a file is checked and then looked up in.
+// The hashes come from the identity keys, worked out first on up to jobs
+// threads and kept for the lookups by identity (a catalogue read from a file
+// is checked, then looked up in); the table is filled in order.
 std::vector<int> firstOccurrences(const QList<CatalogMessage> &messages,
     const CatalogIndex &lookups, const Jobs &jobs, bool *anyDuplicate)
 {

@@ -8,8 +8,8 @@
 // address space to a small helper process that shares it and ends only when
 // every thread of the tool has ended; the helper's end releases the pages
 // while whoever waits for the tool goes on. The output files, the exit
-// status and what was printed are those of a plain exit; standard input and
-// output are closed for the helper, so a pipe reading the tool's output ends
+// status and what was printed are those of a plain exit; the helper's
+// standard streams are /dev/null, so a pipe reading the tool's output ends
 // with the tool. Where the helper cannot be made, the process ends as usual.
 #pragma once
 
